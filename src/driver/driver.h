@@ -1,0 +1,3 @@
+#pragma once
+// The program's entry: banner, core length, mode dispatch, the showing modes.
+int vgashowMain(int argc, char** argv);

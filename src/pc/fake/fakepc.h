@@ -1,0 +1,51 @@
+#pragma once
+// The test platform: the emulated PC's bus clock without waiting for the real
+// one, so a whole show runs in virtual time in milliseconds. Keys and Ctrl-C
+// arrive at scripted virtual times; every port write, mode change, frame
+// buffer move and key test is recorded with its virtual time.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "../dac.h"
+#include "../pc.h"
+
+constexpr int fakeCtrlC = -1;  // a scripted "key" that is Ctrl-C
+
+struct FakeEvent {
+    int64_t atNs;
+    int value;
+};
+struct PortWrite {
+    int64_t atNs;
+    uint16_t port;
+    uint8_t value;
+};
+
+// Thrown by the fake exitProgram, so a test can run the program's entry and
+// read what it did. killedBySigint: Ctrl-C with no handler installed.
+struct FakeExit {
+    int status;
+    bool killedBySigint = false;
+};
+
+struct FakePc {
+    std::deque<FakeEvent> scriptedKeys;  // in time order
+    std::vector<PortWrite> portWrites;
+    std::vector<FakeEvent> modeSets;     // value: the mode
+    std::vector<int64_t> frameMoves;     // times of whole-buffer moves
+    std::vector<int64_t> keyTests;       // times of keyAvailable calls
+    std::vector<FakeEvent> keysRead;     // value: the code returned
+    uint8_t frameBuffer[frameBufferSize] = {};
+    Dac dac;
+    int mode = 0x03;
+    void (*ctrlCHandler)(int) = nullptr;
+    std::string exePath = "/nonexistent/vgashow";
+    bool recordPorts = true;
+};
+extern FakePc fakePc;
+
+// A fresh machine: virtual time 0, no keys, nothing recorded.
+void resetFakePc(int64_t cycleNs = 1000);
+void scriptKey(int64_t atNs, int code);

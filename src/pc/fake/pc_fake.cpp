@@ -1,0 +1,74 @@
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "fakepc.h"
+
+BusClock busClock;
+uint8_t referenceByte = 0;
+FakePc fakePc;
+
+void resetFakePc(int64_t cycleNs) {
+    fakePc = FakePc{};
+    busClock = BusClock{};
+    busClock.cycleNs = cycleNs;
+}
+
+void scriptKey(int64_t atNs, int code) { fakePc.scriptedKeys.push_back({atNs, code}); }
+
+void setVideoMode(int mode) {
+    fakePc.mode = mode;
+    fakePc.modeSets.push_back({busClock.virtualNs, mode});
+    if (mode == 0x13) std::memset(fakePc.frameBuffer, 0, sizeof fakePc.frameBuffer);
+}
+
+void outPort(uint16_t port, uint8_t value) {
+    if (fakePc.recordPorts) fakePc.portWrites.push_back({busClock.virtualNs, port, value});
+    writeDacPort(fakePc.dac, port, value);
+}
+
+uint8_t peekFrameBuffer(int offset) { return fakePc.frameBuffer[offset]; }
+void pokeFrameBuffer(int offset, uint8_t value) { fakePc.frameBuffer[offset] = value; }
+void moveWordsToFrameBuffer(const uint16_t* words, int count) {
+    std::memcpy(fakePc.frameBuffer, words, size_t(count) * 2);
+    fakePc.frameMoves.push_back(busClock.virtualNs);
+}
+
+// Takes a due Ctrl-C off the front of the script and acts on it.
+static void noticeCtrlC() {
+    auto& keys = fakePc.scriptedKeys;
+    if (keys.empty() || keys.front().value != fakeCtrlC || keys.front().atNs > busClock.virtualNs) return;
+    keys.pop_front();
+    if (!fakePc.ctrlCHandler) throw FakeExit{130, true};
+    fakePc.ctrlCHandler(2);
+}
+
+int keyAvailable() {
+    fakePc.keyTests.push_back(busClock.virtualNs);
+    noticeCtrlC();
+    auto& keys = fakePc.scriptedKeys;
+    return !keys.empty() && keys.front().atNs <= busClock.virtualNs;
+}
+
+int readKey() {
+    auto& keys = fakePc.scriptedKeys;
+    if (keys.empty()) throw std::logic_error("readKey with no key scripted: the program would wait for ever");
+    // Waiting for a key lets virtual time run on to it.
+    if (keys.front().atNs > busClock.virtualNs) busClock.virtualNs = keys.front().atNs;
+    noticeCtrlC();
+    int code = keys.front().value;
+    keys.pop_front();
+    fakePc.keysRead.push_back({busClock.virtualNs, code});
+    return code;
+}
+
+void installCtrlCHandler(void (*handler)(int)) { fakePc.ctrlCHandler = handler; }
+void startPlatform() {}
+
+void exitProgram(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    throw FakeExit{status & 0xFF};
+}
+
+const std::string& ownExecutablePath() { return fakePc.exePath; }

@@ -1,0 +1,88 @@
+#pragma once
+// The PC the show was written for: BIOS video modes, the VGA DAC ports, the
+// mode 0x13 display memory, the BIOS tick count, the console keyboard, Ctrl-C
+// and the process exit. The rest of the program reaches the machine only
+// through this header. The Linux build links pc_linux (an SDL2 window, the
+// terminal, the real clock); the tests link pc_fake (the same virtual clock
+// without waiting, scripted keys, recorded writes).
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+// Video.
+void setVideoMode(int mode);                 // 0x13 opens the window, 0x03 closes it
+void outPort(uint16_t port, uint8_t value);  // only the DAC ports 0x3C8 and 0x3C9 do anything
+
+// Display memory of mode 0x13: 64,000 bytes, byte y * 320 + x is pixel (x, y).
+// Reached through calls so the display thread can copy it safely.
+constexpr int frameBufferSize = 64000;
+uint8_t peekFrameBuffer(int offset);
+void pokeFrameBuffer(int offset, uint8_t value);
+void moveWordsToFrameBuffer(const uint16_t* words, int count);  // block move to offset 0
+
+// Keyboard and Ctrl-C. Ctrl-C (SIGINT, Ctrl+C in the window, closing the
+// window) is acted on in keyAvailable and readKey: the installed handler runs
+// there, on the caller's thread; without one the program ends at once.
+int keyAvailable();
+int readKey();  // waits; an extended key gives 0, then its scan code
+void installCtrlCHandler(void (*handler)(int));
+
+// Terminal set up and display ready; called first thing by main.
+void startPlatform();
+// Flushes the streams, restores the terminal, closes the display and ends the
+// process with the low 8 bits of status.
+[[noreturn]] void exitProgram(int status);
+// The running executable's absolute path, resolved once at start.
+const std::string& ownExecutablePath();
+
+// The timer bus. The machine is an emulated PC of fixed speed: every reading
+// of the reference byte or of tickCount is one bus cycle of virtual time, and
+// tickCount counts whole 65,536 / 1,193,182 s periods of that time. On the real
+// platform a reading then spins until the monotonic clock has reached virtual
+// time, so the design's counted busy waits last what they were calibrated to,
+// however fast the CPU. Readings are inline and call nothing of the program.
+struct BusClock {
+    int64_t virtualNs = 0;  // virtual time since start
+    int64_t cycleNs = 1000; // one bus cycle
+    int64_t epochNs = 0;    // monotonic time at virtual time 0
+    bool paced = false;     // wait for the monotonic clock (off in tests)
+};
+extern BusClock busClock;
+extern uint8_t referenceByte;  // the IVT's first byte; read, never written
+
+// Virtual time may lag the real clock this much (a preempted thread catches up
+// without waiting); beyond it, it jumps, as the BIOS tick would have gone on.
+constexpr int64_t busMaxLagNs = 100'000'000;
+
+inline int64_t monotonicNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+inline void busCycle() {
+    BusClock& c = busClock;
+    c.virtualNs += c.cycleNs;
+    if (!c.paced) return;
+    int64_t due = c.epochNs + c.virtualNs;
+    int64_t now;
+    while ((now = monotonicNs()) < due) {
+    }
+    if (now - due > busMaxLagNs) c.virtualNs = now - c.epochNs - busMaxLagNs;
+}
+
+inline uint16_t tickCountAt(int64_t virtualNs) {
+    return uint16_t(static_cast<unsigned __int128>(virtualNs) * 1'193'182u / 65'536'000'000'000u);
+}
+inline uint16_t readTickCount() {
+    busCycle();
+    return tickCountAt(busClock.virtualNs);
+}
+inline uint8_t readTickCountLow() {
+    busCycle();
+    return uint8_t(tickCountAt(busClock.virtualNs));
+}
+inline uint8_t readReferenceByte() {
+    busCycle();
+    return referenceByte;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// A self-contained slideshow is the executable (its core) with picture FORMs
+// appended behind it. The core's length, and the two modes that strip the
+// pictures off and append more.
+#include <cstdint>
+
+// Length of the executable core at path (ELF or MZ); 0 if unreadable or unknown.
+int32_t exeCoreLength(const char* path);
+
+// Both end the program with status 0.
+[[noreturn]] void stripMode(const char* exePath, int32_t coreLength);
+[[noreturn]] void appendMode(const char* exePath, int32_t coreLength, int fileCount, char** files);

@@ -1,0 +1,21 @@
+#pragma once
+// The slideshow: the per-picture cycle with its hold and pause, the palette
+// fades, and the calibrated busy-wait delay that paces them.
+#include <cstdint>
+#include <cstdio>
+
+extern uint8_t loadedPalette[768];
+extern uint8_t shownPalette[768];
+extern uint16_t loopsPerMs;
+
+// Shows the FORMs of the stream, closes it and returns the close's result.
+int runSlideshow(FILE* stream, bool selfContained, int32_t coreLength, int32_t dataEnd);
+
+void presentPicture(const uint8_t* picture);
+void fadeOut();
+void fadeIn();
+void setPaletteLevel(int16_t level);
+void copyToFrameBuffer(const uint8_t* picture);
+
+uint16_t delayMs(uint16_t ms);
+void calibrateDelay();
