@@ -1,15 +1,65 @@
 #include <cstdio>
+#include <strings.h>
 
 #include "driver.h"
 #include "pc.h"
 #include "selfexe.h"
 #include "show.h"
 
-// Placeholder until the dispatch lands: file mode only.
+static const char banner[] =
+    "vgashow 1.0 - slideshow of 320 x 200 x 256 IFF pictures (PBM, ILBM)\n"
+    "Usage: vgashow [picture-file | -a file... | -c]\n";
+
+static void onInterrupt(int) {
+    setVideoMode(0x03);
+    exitProgram(0);
+}
+
+[[noreturn]] static void failExit(const char*) { exitProgram(-1); }
+
+// Options are the whole argument, letters compared without case (the program
+// never sets a locale, so only A to Z fold).
+static bool isOption(const char* arg, const char* option) { return strcasecmp(arg, option) == 0; }
+
 int vgashowMain(int argc, char** argv) {
-    std::printf("vgashow\n");
-    if (argc < 2) return 0;
-    FILE* f = std::fopen(argv[1], "rb");
-    if (!f) return -1;
-    return runSlideshow(f, false, 0, 0);
+    std::fputs(banner, stdout);
+    std::fflush(stdout);
+    const char* exe = ownExecutablePath().c_str();
+    int32_t coreLength = exeCoreLength(exe);
+    if (coreLength == 0) exitProgram(0);
+
+    if (argc > 1 && isOption(argv[1], "-c")) stripMode(exe, coreLength);
+    if (argc > 1 && isOption(argv[1], "-a")) appendMode(exe, coreLength, argc - 2, argv + 2);
+
+    FILE* stream;
+    bool selfContained;
+    int32_t dataEnd = 0;
+    if (argc > 1) {
+        stream = std::fopen(argv[1], "rb");
+        if (!stream) failExit(exe);
+        selfContained = false;
+    } else {
+        for (const char* text : {"This demo requires a VGA video card.\n\n",
+                                 "To pause and unpause during the slideshow, press any key.\n",
+                                 "To exit, type ESCAPE or CONTROL-C.\n\n", "Press any key to begin."}) {
+            std::fputs(text, stdout);
+            std::fflush(stdout);
+        }
+        installCtrlCHandler(onInterrupt);
+        while (!keyAvailable()) {
+        }
+        readKey();
+        std::fputs("\n", stdout);
+        std::fflush(stdout);
+        stream = std::fopen(exe, "rb");
+        if (!stream) failExit(exe);
+        std::fseek(stream, 0, SEEK_END);
+        dataEnd = int32_t(std::ftell(stream));
+        if (std::fseek(stream, coreLength, SEEK_SET) != 0) {
+            std::fclose(stream);
+            failExit(exe);
+        }
+        selfContained = true;
+    }
+    return runSlideshow(stream, selfContained, coreLength, dataEnd);
 }
