@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -143,10 +144,10 @@ static void handleEvent(Window& w, const SDL_Event& e) {
     }
 }
 
-static const char* noDisplayHint() {
-    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("SDL_VIDEODRIVER"))
-        return " (no DISPLAY or WAYLAND_DISPLAY is set)";
-    return "";
+// SDL asked for its dummy or offscreen driver by name is a test; SDL falling
+// back to one by itself means there is no screen to show anything on.
+static bool invisibleDriver(const char* name) {
+    return !getenv("SDL_VIDEODRIVER") && name && (!strcmp(name, "offscreen") || !strcmp(name, "dummy"));
 }
 
 static const char* openWindow(Window& w) {
@@ -157,9 +158,10 @@ static const char* openWindow(Window& w) {
     w.sdl->SetHint(SDL_HINT_RENDER_DRIVER, "software");
     w.sdl->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (w.sdl->Init(SDL_INIT_VIDEO) != 0) {
-        snprintf(startFailureText, sizeof startFailureText, "%s%s", w.sdl->GetError(), noDisplayHint());
+        snprintf(startFailureText, sizeof startFailureText, "%s", w.sdl->GetError());
         return startFailureText;
     }
+    if (invisibleDriver(w.sdl->GetCurrentVideoDriver())) return "no display server answered";
     w.window = w.sdl->CreateWindow("vgashow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
                                    SDL_WINDOW_RESIZABLE);
     if (w.window) w.renderer = w.sdl->CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
@@ -237,7 +239,11 @@ static void runDisplay(const SdlApi* sdl) {
 void openDisplay() {
     if (threadRunning || displayFailed) return;
     const char* failure = nullptr;
-    const SdlApi* sdl = loadSdl(&failure);
+    const SdlApi* sdl = nullptr;
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("SDL_VIDEODRIVER"))
+        failure = "no DISPLAY or WAYLAND_DISPLAY is set";
+    else
+        sdl = loadSdl(&failure);
     if (sdl) {
         startAnswered = false;
         stopRequested.store(false);

@@ -20,6 +20,7 @@ static const SdlApi* load() {
         return nullptr;
     }
     bool ok = bind(lib, api.Init, "SDL_Init") && bind(lib, api.Quit, "SDL_Quit") &&
+              bind(lib, api.GetCurrentVideoDriver, "SDL_GetCurrentVideoDriver") &&
               bind(lib, api.SetHint, "SDL_SetHint") && bind(lib, api.GetError, "SDL_GetError") &&
               bind(lib, api.CreateWindow, "SDL_CreateWindow") && bind(lib, api.DestroyWindow, "SDL_DestroyWindow") &&
               bind(lib, api.SetWindowFullscreen, "SDL_SetWindowFullscreen") &&

@@ -7,6 +7,7 @@
 struct SdlApi {
     int (*Init)(Uint32);
     void (*Quit)();
+    const char* (*GetCurrentVideoDriver)();
     SDL_bool (*SetHint)(const char*, const char*);
     const char* (*GetError)();
     SDL_Window* (*CreateWindow)(const char*, int, int, int, int, Uint32);
