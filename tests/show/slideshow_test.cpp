@@ -18,16 +18,6 @@ const int64_t holdNs = 50 * stepNs;
 const int64_t columnNs = 64 * delayNs(1);
 const int64_t cycleNs = fadesNs + holdNs;  // one picture, read to the end of its hold
 
-bool readerHere() {
-    Bytes picture(64000), palette(768);
-    FILE* f = streamOf(testForm(0));
-    int status = readPicture(f, picture.data(), 320, 200, palette.data(), 768);
-    std::fclose(f);
-    return status == 0 && picture == testPixels(0);
-}
-#define NEEDS_READER() \
-    if (!readerHere()) GTEST_SKIP() << "the picture reader cannot decode a plain PBM FORM yet"
-
 class Show : public ::testing::Test {
 protected:
     void SetUp() override {
