@@ -43,6 +43,7 @@ protected:
         resetFakePc();
         fakePc.recordPorts = false;
         loopsPerMs = 0;
+        pictureAllocator = std::calloc;
         std::memset(loadedPalette, 0, 768);
         fakePc.exePath = writeTempFile(name("exe"), mzCore());
     }
@@ -183,7 +184,13 @@ TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
     fakePc.exePath = writeTempFile(name("exe"), exe);
     scriptKey(0, 'k');
     scriptKey(3'000'000'000, fakeCtrlC);
+    // The handler leaves through exitProgram, in the middle of a hold: the
+    // buffer in use is freed here, as the process's end would free it.
+    static void* inUse;
+    pictureAllocator = [](size_t count, size_t size) { return inUse = std::calloc(count, size); };
     Outcome r = run({});
+    pictureAllocator = std::calloc;
+    std::free(inUse);
     // The one picture would loop for ever: only the handler ends this show.
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));

@@ -62,7 +62,7 @@ inline void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.b
 // A stream over the bytes (a real FILE*, as the show reads it).
 inline FILE* streamOf(const Bytes& data) {
     FILE* f = std::tmpfile();
-    std::fwrite(data.data(), 1, data.size(), f);
+    if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
     std::rewind(f);
     return f;
 }
@@ -70,7 +70,7 @@ inline FILE* streamOf(const Bytes& data) {
 inline std::string writeTempFile(const std::string& name, const Bytes& data) {
     std::string path = std::string(::testing::TempDir()) + name;
     FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(data.data(), 1, data.size(), f);
+    if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
     std::fclose(f);
     return path;
 }
