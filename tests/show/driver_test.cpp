@@ -199,6 +199,28 @@ TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
     EXPECT_TRUE(fakePc.scriptedKeys.empty());
 }
 
+TEST_F(Driver, CtrlCInFileModeTakesTheDefaultAction) {
+    NEEDS_READER();
+    std::string pictures = writeTempFile(name("pictures"), testForm(0));
+    scriptKey(3'000'000'000, fakeCtrlC);
+    static void* inUse;
+    pictureAllocator = [](size_t count, size_t size) { return inUse = std::calloc(count, size); };
+    bool killed = false;
+    ::testing::internal::CaptureStdout();
+    try {
+        std::string arg0 = "vgashow";
+        char* argv[] = {arg0.data(), pictures.data(), nullptr};
+        vgashowMain(2, argv);
+    } catch (const FakeExit& e) {
+        killed = e.killedBySigint;
+    }
+    ::testing::internal::GetCapturedStdout();
+    pictureAllocator = std::calloc;
+    std::free(inUse);
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(modes(), std::vector<int>{0x13});  // nothing restores the text mode
+}
+
 TEST_F(Driver, FileModeIgnoresLaterArguments) {
     Bytes exeBefore = mzCore();
     std::string pictures = writeTempFile(name("pictures"), testForm(0));
