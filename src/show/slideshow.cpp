@@ -20,7 +20,7 @@ static bool keepShowing;
 
 // One flicker pass per column along row 0, until a key; Escape also ends the
 // show. The pixel under the indicator is always put back before leaving.
-static void pause() {
+static void pauseShow() {
     int16_t x = 0;
     bool right = true;
     for (;;) {
@@ -41,14 +41,14 @@ static void pause() {
 
 // A pause takes the place of the rest of its step: the steps left after it
 // still follow.
-static void hold() {
+static void holdPicture() {
     for (int16_t holdCount = 0; holdCount < holdSteps && keepShowing; ++holdCount) {
         delayMs(msPerHoldStep);
         if (keyAvailable()) {
             if (readKey() == escapeKey)
                 keepShowing = false;
             else
-                pause();
+                pauseShow();
         }
     }
 }
@@ -68,7 +68,7 @@ int runSlideshow(FILE* stream, bool selfContained, int32_t coreLength, int32_t d
             keepShowing = readPicture(stream, picture, widthLimit, heightLimit, loadedPalette, paletteCapacity) == 0;
             if (keepShowing) {
                 presentPicture(picture);
-                hold();
+                holdPicture();
             }
             std::free(picture);
         }
