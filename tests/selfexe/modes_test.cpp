@@ -254,18 +254,41 @@ TEST_F(Modes, ThroughASymbolicLinkTheTargetIsRewrittenAndTheLinkStays) {
     EXPECT_EQ(slurp(real), core);
 }
 
-TEST_F(Modes, ViewTmpAsASymbolicLinkIsNotFollowed) {
-    spit(exe, core + pattern(1000, 8));
+// What may lie under the name "view.tmp" that must not be written through.
+struct Planted {
+    const char* name;
+    const char* plant;  // shell command run in the scratch directory
+    const char* check;  // shell test that holds afterwards
+    const char* runAs = "myshow";
+};
+
+class ViewTmpPlanted : public Modes, public testing::WithParamInterface<Planted> {};
+
+TEST_P(ViewTmpPlanted, IsNotWrittenThrough) {
+    const Planted& p = GetParam();
+    const std::string before = core + pattern(1000, 8);
+    spit(exe, before);
     spit(dir + "/victim", "precious");
-    ASSERT_EQ(symlink("victim", (dir + "/view.tmp").c_str()), 0);
-    Outcome r = run("./myshow -c");
+    ASSERT_EQ(run(p.plant).status, 0);
+    const std::string ran = dir + "/" + p.runAs;
+    Outcome r = run(std::string("timeout 10 ./") + p.runAs + " -c");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, banner + stripStart(exe) + stripDone);
+    EXPECT_EQ(r.out, banner + stripStart(ran) + stripDone);
     EXPECT_EQ(r.err, "Cannot write view.tmp\n");
     EXPECT_EQ(slurp(dir + "/victim"), "precious");
-    EXPECT_TRUE(S_ISLNK(statOf(dir + "/view.tmp").st_mode));
-    EXPECT_EQ(slurp(exe), core + pattern(1000, 8));
+    EXPECT_EQ(run(p.check).status, 0) << p.check;
+    EXPECT_EQ(slurp(ran), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ViewTmpPlanted,
+    testing::Values(Planted{"SymbolicLink", "ln -s victim view.tmp", "test -L view.tmp"},
+                    Planted{"DanglingLink", "ln -s nowhere view.tmp", "test -L view.tmp && ! test -e nowhere"},
+                    Planted{"Fifo", "mkfifo view.tmp", "test -p view.tmp"},
+                    Planted{"Directory", "mkdir view.tmp", "test -d view.tmp"},
+                    // Run as ./view.tmp, the executable itself would be emptied.
+                    Planted{"TheExecutable", "mv myshow view.tmp", "test -x view.tmp", "view.tmp"}),
+    [](const testing::TestParamInfo<Planted>& info) { return std::string(info.param.name); });
 
 TEST_F(Modes, AFullDiskLeavesTheExecutableAsItWas) {
     // Room for the executable and its new copy, not for the picture as well.
