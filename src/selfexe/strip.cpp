@@ -11,15 +11,14 @@
 static const char tmpName[] = "view.tmp";
 
 // "view.tmp" in the current directory: a link planted under that name is not
-// followed, nor is anything but a regular file written (a FIFO would hang us),
-// nor the executable itself should it bear that name.
-static FILE* openViewTmp(const struct stat& exe) {
+// followed, nor is anything but a regular file written (a FIFO would hang us).
+static FILE* openViewTmp() {
     int fd = open(tmpName, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     struct stat st;
     FILE* stream = nullptr;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_dev == exe.st_dev && st.st_ino == exe.st_ino) &&
-        ftruncate(fd, 0) == 0 && fcntl(fd, F_SETFL, O_WRONLY) == 0)
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        ftruncate(fd, 0) == 0 && fcntl(fd, F_SETFL, 0) == 0)
         stream = fdopen(fd, "wb");
     if (!stream) close(fd);
     return stream;
@@ -62,7 +61,7 @@ static void strip(const char* exePath, int32_t coreLength) {
         say(stderr, "Cannot read %s\n", exePath);
         return;
     }
-    FILE* target = openViewTmp(exeStat);
+    FILE* target = openViewTmp();
     if (!target) {
         say(stderr, "Cannot write view.tmp\n");
         std::fclose(source);

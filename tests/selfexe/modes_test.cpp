@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Planted{"DanglingLink", "ln -s nowhere view.tmp", "test -L view.tmp && ! test -e nowhere"},
                     Planted{"Fifo", "mkfifo view.tmp", "test -p view.tmp"},
                     Planted{"Directory", "mkdir view.tmp", "test -d view.tmp"},
-                    // Run as ./view.tmp, the executable itself would be emptied.
+                    // Run as ./view.tmp: the running executable is never opened for writing.
                     Planted{"TheExecutable", "mv myshow view.tmp", "test -x view.tmp", "view.tmp"}),
     [](const testing::TestParamInfo<Planted>& info) { return std::string(info.param.name); });
 
