@@ -13,6 +13,7 @@ pids="$probePid $pids"
 waitLine "$work/out" ready || fail "probe did not start: $(cat "$work/err")"
 id=$(findWindow)
 [ -n "$id" ] || fail "no window"
+[ -s "$work/err" ] && fail "the window's opening wrote to stderr: $(cat "$work/err")"
 
 # 960 x 720: 320 x 200 times 3 across and 3.6 down, no bars. Quadrant
 # edges fall at x 480 and y 360.

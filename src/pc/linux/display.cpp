@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,10 +145,15 @@ static void handleEvent(Window& w, const SDL_Event& e) {
     }
 }
 
+static bool envSet(const char* name) {
+    const char* value = getenv(name);
+    return value && *value;
+}
+
 // SDL asked for its dummy or offscreen driver by name is a test; SDL falling
 // back to one by itself means there is no screen to show anything on.
 static bool invisibleDriver(const char* name) {
-    return !getenv("SDL_VIDEODRIVER") && name && (!strcmp(name, "offscreen") || !strcmp(name, "dummy"));
+    return !envSet("SDL_VIDEODRIVER") && name && (!strcmp(name, "offscreen") || !strcmp(name, "dummy"));
 }
 
 static const char* openWindow(Window& w) {
@@ -157,6 +163,9 @@ static const char* openWindow(Window& w) {
     w.sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     w.sdl->SetHint(SDL_HINT_RENDER_DRIVER, "software");
     w.sdl->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // On X alone, asking Wayland first only prints a complaint about
+    // XDG_RUNTIME_DIR where that is unset; SDL_VIDEODRIVER still wins.
+    if (envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) w.sdl->SetHint("SDL_VIDEODRIVER", "x11");
     if (w.sdl->Init(SDL_INIT_VIDEO) != 0) {
         snprintf(startFailureText, sizeof startFailureText, "%s", w.sdl->GetError());
         return startFailureText;
@@ -240,7 +249,7 @@ void openDisplay() {
     if (threadRunning || displayFailed) return;
     const char* failure = nullptr;
     const SdlApi* sdl = nullptr;
-    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("SDL_VIDEODRIVER"))
+    if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("SDL_VIDEODRIVER"))
         failure = "no DISPLAY or WAYLAND_DISPLAY is set";
     else
         sdl = loadSdl(&failure);
@@ -248,7 +257,14 @@ void openDisplay() {
         startAnswered = false;
         stopRequested.store(false);
         framesDrawn.store(0);
+        // Signals are for the show's thread, where Ctrl-C and stops are
+        // handled; the display thread is born with them blocked.
+        sigset_t blocked, old;
+        sigemptyset(&blocked);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) sigaddset(&blocked, sig);
+        pthread_sigmask(SIG_BLOCK, &blocked, &old);
         displayThread = std::thread(runDisplay, sdl);
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
         std::unique_lock lock(startMutex);
         startDone.wait(lock, [] { return startAnswered; });
         failure = startFailure;

@@ -124,7 +124,6 @@ int readKey() {
             int code = popKeyCode();
             if (code >= 0) return code;
         }
-        lastKeyTestNs = busClock.virtualNs;  // the wait sleeps between tests
     }
 }
 
