@@ -66,4 +66,8 @@ waitFile "$work/status" || fail "Ctrl-C did not end the probe"
 [ "$(cat "$work/status")" = 130 ] || fail "Ctrl-C: status $(cat "$work/status"), not death by SIGINT"
 cmp -s "$work/before" "$work/after" || fail "terminal not restored after Ctrl-C"
 grep -q '^code' "$work/out" && fail "Ctrl-C arrived as a key"
+# Standard input that is not a terminal is read as it comes; a sequence at
+# its end still makes one key, and a lone Escape before the end counts.
+codes=$(printf 'a\033[Ax\033' | env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$probe" 2>/dev/null | sed -n 's/^code //p' | tr '\n' ' ')
+[ "$codes" = "97 0 72 120 27 " ] || fail "keys from a pipe: got '$codes'"
 echo "terminal tests passed"
