@@ -1,0 +1,149 @@
+#include "iffwrite.h"
+
+#include <algorithm>
+
+void packByteRun1(const uint8_t* data, size_t n, Bytes& out) {
+    // Shortest packing by dynamic programming from the row's end: cost[i] is
+    // the fewest bytes that encode data[i..n). Runs pay 2 bytes for 2..128
+    // equal bytes, literals 1 + length for 1..128 bytes.
+    std::vector<uint32_t> cost(n + 1, 0);
+    std::vector<uint16_t> runLen(n + 1, 0);
+    std::vector<int16_t> choice(n + 1, 0);  // > 0 literal of that length, < 0 run
+    for (size_t i = n; i-- > 0;) {
+        runLen[i] = (i + 1 < n && data[i + 1] == data[i]) ? uint16_t(runLen[i + 1] + 1) : 1;
+        uint32_t best = UINT32_MAX;
+        int16_t pick = 1;
+        size_t maxRun = std::min<size_t>(runLen[i], 128);
+        for (size_t len = 2; len <= maxRun; ++len) {
+            uint32_t c = 2 + cost[i + len];
+            if (c < best) best = c, pick = int16_t(-len);
+        }
+        size_t maxLit = std::min<size_t>(n - i, 128);
+        for (size_t len = 1; len <= maxLit; ++len) {
+            uint32_t c = uint32_t(1 + len) + cost[i + len];
+            if (c < best) best = c, pick = int16_t(len);
+        }
+        cost[i] = best;
+        choice[i] = pick;
+    }
+    for (size_t i = 0; i < n;) {
+        int len = choice[i];
+        if (len < 0) {
+            out.push_back(uint8_t(257 + len));
+            out.push_back(data[i]);
+            i += size_t(-len);
+        } else {
+            out.push_back(uint8_t(len - 1));
+            out.insert(out.end(), data + i, data + i + len);
+            i += size_t(len);
+        }
+    }
+}
+
+void putBE16(Bytes& out, uint16_t v) {
+    out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(v));
+}
+
+void putBE32(Bytes& out, uint32_t v) {
+    putBE16(out, uint16_t(v >> 16));
+    putBE16(out, uint16_t(v));
+}
+
+void appendChunk(Bytes& out, uint32_t ckID, const uint8_t* data, size_t size) {
+    putBE32(out, ckID);
+    putBE32(out, uint32_t(size));
+    if (size) out.insert(out.end(), data, data + size);
+    if (size & 1) out.push_back(0);
+}
+
+Bytes beginForm(uint32_t formType) {
+    Bytes form;
+    putBE32(form, fourCC("FORM"));
+    putBE32(form, 0);
+    putBE32(form, formType);
+    return form;
+}
+
+void finishForm(Bytes& form) {
+    uint32_t size = uint32_t(form.size() - 8);
+    for (int i = 0; i < 4; ++i) form[4 + i] = uint8_t(size >> (24 - 8 * i));
+}
+
+Bytes bitMapHeaderBytes(const BitMapHeader& b) {
+    Bytes out;
+    putBE16(out, b.w);
+    putBE16(out, b.h);
+    putBE16(out, uint16_t(b.x));
+    putBE16(out, uint16_t(b.y));
+    out.insert(out.end(), {b.nPlanes, b.masking, b.compression, b.pad1});
+    putBE16(out, b.transparentColor);
+    out.insert(out.end(), {b.xAspect, b.yAspect});
+    putBE16(out, uint16_t(b.pageWidth));
+    putBE16(out, uint16_t(b.pageHeight));
+    return out;
+}
+
+BitMapHeader bitMapHeaderFor(const IffPicture& pic, uint32_t formType) {
+    BitMapHeader b{};
+    b.w = pic.w;
+    b.h = pic.h;
+    bool pbm = formType == fourCC("PBM ");
+    b.nPlanes = pbm ? 8 : pic.nPlanes;
+    b.masking = (!pbm && pic.mask) ? 1 : 0;
+    b.compression = pic.compression;
+    b.transparentColor = pic.transparentColor;
+    b.xAspect = pic.xAspect;
+    b.yAspect = pic.yAspect;
+    b.pageWidth = int16_t(std::max<uint16_t>(pic.w, 320));
+    b.pageHeight = int16_t(std::max<uint16_t>(pic.h, 200));
+    return b;
+}
+
+static void putRow(Bytes& out, const uint8_t* row, size_t n, uint8_t compression) {
+    if (compression == 1)
+        packByteRun1(row, n, out);
+    else
+        out.insert(out.end(), row, row + n);
+}
+
+Bytes pbmBody(const IffPicture& pic) {
+    Bytes body;
+    for (size_t y = 0; y < pic.h; ++y) putRow(body, pic.pixels + y * pic.w, pic.w, pic.compression);
+    return body;
+}
+
+Bytes ilbmBody(const IffPicture& pic) {
+    size_t planeRowBytes = ((size_t(pic.w) + 15) >> 4) * 2;
+    Bytes body, plane(planeRowBytes);
+    int planes = pic.nPlanes + (pic.mask ? 1 : 0);
+    for (size_t y = 0; y < pic.h; ++y) {
+        const uint8_t* row = pic.pixels + y * pic.w;
+        for (int k = 0; k < planes; ++k) {
+            if (k >= 8 && k < pic.nPlanes) {
+                std::fill(plane.begin(), plane.end(), pic.highPlaneFill);
+            } else {
+                std::fill(plane.begin(), plane.end(), 0);
+                for (size_t x = 0; x < pic.w; ++x) {
+                    bool bit = k < pic.nPlanes ? (row[x] >> k) & 1 : pic.mask[y * pic.w + x] != 0;
+                    if (bit) plane[x >> 3] |= uint8_t(0x80 >> (x & 7));
+                }
+            }
+            putRow(body, plane.data(), planeRowBytes, pic.compression);
+        }
+    }
+    return body;
+}
+
+static Bytes makeForm(const IffPicture& pic, uint32_t formType, const Bytes& body) {
+    Bytes form = beginForm(formType);
+    appendChunk(form, fourCC("BMHD"), bitMapHeaderBytes(bitMapHeaderFor(pic, formType)));
+    if (pic.palette) appendChunk(form, fourCC("CMAP"), pic.palette, pic.paletteBytes);
+    appendChunk(form, fourCC("BODY"), body);
+    finishForm(form);
+    return form;
+}
+
+Bytes makePbmForm(const IffPicture& pic) { return makeForm(pic, fourCC("PBM "), pbmBody(pic)); }
+
+Bytes makeIlbmForm(const IffPicture& pic) { return makeForm(pic, fourCC("ILBM"), ilbmBody(pic)); }

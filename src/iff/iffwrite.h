@@ -1,0 +1,54 @@
+#pragma once
+// Writes IFF pictures in memory: ByteRun1 packing, chunks, and whole FORMs
+// "PBM " and "ILBM". Used by the picture converter and to make test fixtures;
+// a test that needs odd chunks builds its FORM from beginForm, appendChunk
+// and finishForm.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "iff.h"
+
+using Bytes = std::vector<uint8_t>;
+
+// Appends the shortest ByteRun1 packing of n bytes (one row, no packet
+// reaching past it).
+void packByteRun1(const uint8_t* data, size_t n, Bytes& out);
+
+void putBE16(Bytes& out, uint16_t v);
+void putBE32(Bytes& out, uint32_t v);
+
+// Header, data and the pad byte that an odd size needs.
+void appendChunk(Bytes& out, uint32_t ckID, const uint8_t* data, size_t size);
+inline void appendChunk(Bytes& out, uint32_t ckID, const Bytes& data) {
+    appendChunk(out, ckID, data.data(), data.size());
+}
+
+// "FORM", a size to be set by finishForm, the form type.
+Bytes beginForm(uint32_t formType);
+// Sets the FORM's size to everything after the size field.
+void finishForm(Bytes& form);
+
+// The 20 BMHD bytes, big-endian.
+Bytes bitMapHeaderBytes(const BitMapHeader& bmhd);
+
+struct IffPicture {
+    uint16_t w = 320, h = 200;
+    const uint8_t* pixels = nullptr;   // w * h palette indices, top row first
+    const uint8_t* palette = nullptr;  // CMAP data; none when null
+    size_t paletteBytes = 768;
+    uint8_t compression = 1;
+    uint8_t xAspect = 5, yAspect = 6;
+    uint16_t transparentColor = 0;
+    // ILBM only.
+    uint8_t nPlanes = 8;
+    const uint8_t* mask = nullptr;  // w * h, non-zero opaque; gives masking 1 and a mask plane
+    uint8_t highPlaneFill = 0;      // byte written to planes 8 and beyond, which hold no index bits
+};
+
+BitMapHeader bitMapHeaderFor(const IffPicture& pic, uint32_t formType);
+Bytes pbmBody(const IffPicture& pic);
+Bytes ilbmBody(const IffPicture& pic);
+// BMHD, CMAP (when a palette is given), BODY.
+Bytes makePbmForm(const IffPicture& pic);
+Bytes makeIlbmForm(const IffPicture& pic);

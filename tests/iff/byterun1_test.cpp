@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fixture.h"
+
+namespace {
+
+struct UnpackCase {
+    const char* name;
+    Bytes input;
+    int32_t count;
+    Bytes expected;  // the first bytes of the destination
+    long end;        // stream position afterwards
+};
+
+Bytes repeat(uint8_t v, size_t n) { return Bytes(n, v); }
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<UnpackCase> unpackCases() {
+    return {
+        {"literal", {0x02, 0x41, 0x42, 0x43, 0x99}, 3, {0x41, 0x42, 0x43}, 4},
+        {"run of three", {0xFE, 0x07}, 3, {7, 7, 7}, 2},
+        {"run of two", {0xFF, 0x05}, 2, {5, 5}, 2},
+        {"run of 128", {0x81, 0x00}, 128, repeat(0, 128), 2},
+        {"128 is a no-op", {0x80, 0x01, 0xAA, 0xBB}, 2, {0xAA, 0xBB}, 4},
+        {"last packet stored past the row", cat({{0x7F}, testPalette(128)}), 1, testPalette(128), 129},
+        {"count 0 still takes a packet", {0x01, 0x11, 0x22, 0x33}, 0, {0x11, 0x22}, 3},
+        {"packets adding up exactly", cat({{0x81, 9}, {0x81, 8}, {0xC2, 7}, {0x00, 6}}), 320,
+         cat({repeat(9, 128), repeat(8, 128), repeat(7, 63), {6}}), 8},
+        {"end inside a literal gives 255", {0x03, 0x10, 0x20}, 4, {0x10, 0x20, 255, 255}, 3},
+        {"run byte missing gives 255", {0xFD}, 4, {255, 255, 255, 255}, 1},
+        {"no control byte: the rest is 255", {0x00, 0x42}, 4, {0x42, 255, 255, 255}, 2},
+    };
+}
+
+TEST(UnpackByteRun1, Packets) {
+    for (const auto& c : unpackCases()) {
+        SCOPED_TRACE(c.name);
+        Stream s(c.input);
+        std::vector<uint8_t> dest(size_t(std::max(c.count, 0)) + 127 + 16, 0xEE);
+        uint32_t room = uint32_t(std::max(c.count, 0) + 127);
+        unpackByteRun1(s.f, c.count, dest.data(), room);
+        EXPECT_EQ(Bytes(dest.begin(), dest.begin() + long(c.expected.size())), c.expected);
+        EXPECT_EQ(s.tell(), c.end);
+        for (size_t i = room; i < dest.size(); ++i) ASSERT_EQ(dest[i], 0xEE) << "written past the room at " << i;
+        if (c.count == 320) {
+            EXPECT_EQ(dest[320], 0xEE) << "nothing behind an exact row";
+        }
+    }
+}
+
+TEST(UnpackByteRun1, RowLongerThanTheDestinationIsConsumedWhole) {
+    // 3,000 bytes of row in packets, into 100 bytes of room: the stream ends
+    // up after the row and nothing lands beyond the room.
+    Bytes row = testPixels(3000, 1);
+    Bytes packed;
+    packByteRun1(row.data(), row.size(), packed);
+    packed.push_back(0x5A);
+    Stream s(packed);
+    std::vector<uint8_t> dest(200, 0xEE);
+    unpackByteRun1(s.f, 3000, dest.data(), 100);
+    EXPECT_EQ(Bytes(dest.begin(), dest.begin() + 100), Bytes(row.begin(), row.begin() + 100));
+    EXPECT_EQ(dest[100], 0xEE);
+    EXPECT_EQ(s.tell(), long(packed.size() - 1));
+}
+
+TEST(PackByteRun1, RoundTripsAndIsShortest) {
+    struct Case {
+        Bytes row;
+        size_t packedSize;
+    };
+    std::vector<Case> cases = {
+        {{}, 0},
+        {{1}, 2},
+        {{1, 1}, 2},
+        {{1, 2, 3}, 4},
+        {{1, 1, 2}, 4},
+        {{1, 2, 2, 3}, 5},             // 2-run inside a literal: literal of 4 is as short
+        {{1, 1, 1, 2, 2, 2}, 4},       // two runs
+        {repeat(7, 128), 2},
+        {repeat(7, 129), 4},
+        {repeat(7, 300), 6},
+        {testPixels(128, 1), 129},
+        {testPixels(129, 1), 131},
+        {cat({testPixels(10, 1), repeat(3, 3), testPixels(10, 1)}), 24},  // literal, run, literal
+    };
+    for (const auto& c : cases) {
+        Bytes packed;
+        packByteRun1(c.row.data(), c.row.size(), packed);
+        EXPECT_EQ(packed.size(), c.packedSize) << "row of " << c.row.size();
+        Stream s(packed);
+        std::vector<uint8_t> back(c.row.size() + 127, 0);
+        if (!c.row.empty()) unpackByteRun1(s.f, int32_t(c.row.size()), back.data(), uint32_t(back.size()));
+        EXPECT_EQ(Bytes(back.begin(), back.begin() + long(c.row.size())), c.row);
+        EXPECT_EQ(s.tell(), long(packed.size())) << "no packet reaches past the row";
+    }
+}
+
+}  // namespace

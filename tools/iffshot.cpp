@@ -1,0 +1,110 @@
+// iffshot [--cmap] FILE [INDEX] OUT: decodes FORM number INDEX (from 0) of
+// FILE the way the show reads it - every FORM before it read in turn, the
+// palette carried from one to the next - and writes the 320 x 200 picture
+// as PNG or PPM, in the colours the screen shows or, with --cmap, in the
+// CMAP's own 8-bit colours.
+#include <png.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dac.h"
+#include "iff.h"
+
+namespace {
+
+int fail(const std::string& message) {
+    fprintf(stderr, "iffshot: %s\n", message.c_str());
+    return 1;
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+    size_t n = strlen(suffix);
+    return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
+}
+
+bool writePpm(FILE* out, const std::vector<uint8_t>& rgb) {
+    fprintf(out, "P6\n%d %d\n255\n", widthLimit, heightLimit);
+    return fwrite(rgb.data(), 1, rgb.size(), out) == rgb.size();
+}
+
+bool writePng(FILE* out, const std::vector<uint8_t>& rgb) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, widthLimit, heightLimit, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < heightLimit; ++y) png_write_row(png, rgb.data() + size_t(y) * widthLimit * 3);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool cmapColours = false;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--cmap") == 0)
+            cmapColours = true;
+        else
+            args.push_back(argv[i]);
+    }
+    if (args.size() < 2 || args.size() > 3)
+        return fail("usage: iffshot [--cmap] FILE [INDEX] OUT.png|OUT.ppm");
+    const std::string& path = args[0];
+    const std::string& outPath = args.back();
+    long index = 0;
+    if (args.size() == 3) {
+        char* end;
+        errno = 0;
+        index = strtol(args[1].c_str(), &end, 10);
+        if (*end || end == args[1].c_str() || index < 0 || errno) return fail("INDEX must be a number from 0: " + args[1]);
+    }
+    bool png = endsWith(outPath, ".png");
+    if (!png && !endsWith(outPath, ".ppm")) return fail("OUT must end in .png or .ppm: " + outPath);
+
+    FILE* in = fopen(path.c_str(), "rb");
+    if (!in) return fail("Cannot open " + path + ": " + strerror(errno));
+    static uint8_t loadedPalette[paletteCapacity];
+    std::vector<uint8_t> picture(pictureSize);
+    for (long i = 0; i <= index; ++i) {
+        std::fill(picture.begin(), picture.end(), 0);
+        if (readPicture(in, picture.data(), widthLimit, heightLimit, loadedPalette, paletteCapacity) != 0) {
+            bool atEnd = feof(in);
+            fclose(in);
+            if (atEnd)
+                return fail(path + " has no FORM " + std::to_string(index) + " (it holds " + std::to_string(i) +
+                            (i == 1 ? " FORM)" : " FORMs)"));
+            return fail("FORM " + std::to_string(i) + " of " + path + " is not a picture (neither ILBM nor PBM)");
+        }
+    }
+    fclose(in);
+
+    std::vector<uint8_t> rgb(size_t(pictureSize) * 3);
+    for (size_t p = 0; p < size_t(pictureSize); ++p)
+        for (int c = 0; c < 3; ++c) {
+            uint8_t v = loadedPalette[picture[p] * 3 + c];
+            // The DAC keeps the upper six bits; the screen widens them back to eight.
+            rgb[p * 3 + size_t(c)] = cmapColours ? v : dacTo8Bit(uint8_t(v >> 2));
+        }
+    FILE* out = fopen(outPath.c_str(), "wb");
+    if (!out) return fail("Cannot write " + outPath + ": " + strerror(errno));
+    bool ok = png ? writePng(out, rgb) : writePpm(out, rgb);
+    if (fclose(out) != 0) ok = false;
+    if (!ok) return fail("Cannot write " + outPath);
+    return 0;
+}
