@@ -21,10 +21,8 @@ ppmpat -quiet -randomseed=5 -squig 320 200 | ilbm 3-squig
 ppmrainbow -quiet -width=640 -height=400 red yellow green cyan blue magenta red | ilbm 4-rainbow
 ppmpat -quiet -randomseed=4 -camo 320 200 | ilbm 5-camo
 ppmpat -quiet -randomseed=2 -tartan 320 200 | ilbm 6-tartan
-# A chunky PBM written by the project's own IFF writer.
-if [ -x "$build/demo-pbm" ]; then
-    "$build/demo-pbm" "$pictures/7-pbm.lbm"
-fi
+# A chunky PBM, written by the project's own IFF writer.
+"$build/demo-pbm" "$pictures/7-mandelbrot.lbm"
 
 cp "$build/vgashow" "$show"
 "$show" -a "$pictures"/*.lbm
