@@ -104,7 +104,11 @@ bool loadImage(const char* path, RgbaImage& image, std::string& why) {
         why = "not a picture";
         return false;
     }
-    if (w < 1 || h < 1 || (long long)w * h > maxPixels) {
+    if (w < 1 || h < 1) {
+        why = "not a picture";
+        return false;
+    }
+    if ((long long)w * h > maxPixels) {
         why = "too large (" + std::to_string(w) + " x " + std::to_string(h) + ")";
         return false;
     }
