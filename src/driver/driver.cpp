@@ -6,7 +6,7 @@
 #include "selfexe.h"
 #include "show.h"
 
-static const char banner[] =
+const char banner[] =
     "vgashow 1.0 - slideshow of 320 x 200 x 256 IFF pictures (PBM, ILBM)\n"
     "Usage: vgashow [picture-file | -a file... | -c]\n";
 

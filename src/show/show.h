@@ -1,6 +1,7 @@
 #pragma once
 // The slideshow: the per-picture cycle with its hold and pause, the palette
 // fades, and the calibrated busy-wait delay that paces them.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -19,3 +20,6 @@ void copyToFrameBuffer(const uint8_t* picture);
 
 uint16_t delayMs(uint16_t ms);
 void calibrateDelay();
+
+// Gives each picture its zero-filled buffer (calloc); tests swap it to fail.
+extern void* (*pictureAllocator)(size_t count, size_t size);

@@ -1,9 +1,81 @@
-#include "show.h"
+#include <cstdlib>
+#include <cstring>
+
+#include "iff.h"
 #include "pc.h"
+#include "show.h"
 
-uint8_t loadedPalette[768];
-uint8_t shownPalette[768];
-uint16_t loopsPerMs;
+void* (*pictureAllocator)(size_t count, size_t size) = std::calloc;
 
-// Placeholder until the show lands.
-int runSlideshow(FILE* stream, bool, int32_t, int32_t) { return fclose(stream) == 0 ? 0 : -1; }
+constexpr int escapeKey = 27;
+constexpr int16_t holdSteps = 50;
+constexpr uint16_t msPerHoldStep = 100;
+
+// After a picture has been shown a failed allocation leaves the show going,
+// and the retry comes at once with no key test: without a bound a machine out
+// of memory would print for ever and not even Escape could stop it.
+constexpr int maxFailedAllocations = 3;
+
+static bool keepShowing;
+
+// One flicker pass per column along row 0, until a key; Escape also ends the
+// show. The pixel under the indicator is always put back before leaving.
+static void pauseShow() {
+    int16_t x = 0;
+    bool right = true;
+    for (;;) {
+        uint8_t saved = peekFrameBuffer(x);
+        for (int v = 0; v < 256; v += 4) {
+            pokeFrameBuffer(x, uint8_t(v));
+            delayMs(1);
+        }
+        pokeFrameBuffer(x, saved);
+        x = int16_t(right ? x + 1 : x - 1);
+        if (x > 318 || x < 1) right = !right;
+        if (keyAvailable()) {
+            if (readKey() == escapeKey) keepShowing = false;
+            return;
+        }
+    }
+}
+
+// A pause takes the place of the rest of its step: the steps left after it
+// still follow.
+static void holdPicture() {
+    for (int16_t holdCount = 0; holdCount < holdSteps && keepShowing; ++holdCount) {
+        delayMs(msPerHoldStep);
+        if (keyAvailable()) {
+            if (readKey() == escapeKey)
+                keepShowing = false;
+            else
+                pauseShow();
+        }
+    }
+}
+
+int runSlideshow(FILE* stream, bool selfContained, int32_t coreLength, int32_t dataEnd) {
+    std::memset(shownPalette, 0, sizeof shownPalette);
+    keepShowing = false;
+    int failedAllocations = 0;
+    setVideoMode(0x13);
+    do {
+        auto* picture = static_cast<uint8_t*>(pictureAllocator(pictureSize, 1));
+        if (!picture) {
+            std::fputs("Cannot Allocate temporary buffer\n", stderr);
+            if (++failedAllocations == maxFailedAllocations) keepShowing = false;
+        } else {
+            failedAllocations = 0;
+            keepShowing = readPicture(stream, picture, widthLimit, heightLimit, loadedPalette, paletteCapacity) == 0;
+            if (keepShowing) {
+                presentPicture(picture);
+                holdPicture();
+            }
+            std::free(picture);
+        }
+        // Fewer than 4 bytes cannot begin another FORM: the pictures start over.
+        if (selfContained && int64_t(int32_t(std::ftell(stream))) > int64_t(dataEnd) - 4)
+            std::fseek(stream, coreLength, SEEK_SET);
+    } while (keepShowing && !std::feof(stream));
+    setVideoMode(0x03);
+    return std::fclose(stream) == 0 ? 0 : -1;
+}

@@ -28,7 +28,10 @@ void outPort(uint16_t port, uint8_t value) {
 }
 
 uint8_t peekFrameBuffer(int offset) { return fakePc.frameBuffer[offset]; }
-void pokeFrameBuffer(int offset, uint8_t value) { fakePc.frameBuffer[offset] = value; }
+void pokeFrameBuffer(int offset, uint8_t value) {
+    fakePc.frameBuffer[offset] = value;
+    fakePc.pokes.push_back({busClock.virtualNs, uint16_t(offset), value});
+}
 void moveWordsToFrameBuffer(const uint16_t* words, int count) {
     std::memcpy(fakePc.frameBuffer, words, size_t(count) * 2);
     fakePc.frameMoves.push_back(busClock.virtualNs);

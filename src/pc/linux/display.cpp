@@ -1,0 +1,273 @@
+// The pixel pipeline: the show writes palette indices into the frame buffer
+// and 6-bit colours into the DAC (screen.cpp). Up to 70 times a second, when
+// either changed, the display thread copies both under the lock, turns each
+// index into its DAC colour widened to 8 bits ((v << 2) | (v >> 4)) in a
+// 320 x 200 ARGB texture, and SDL's software renderer scales that, nearest
+// neighbour, into the largest 4:3 rectangle of the window with black bars
+// around it: each VGA pixel 1.2 times as tall as wide, as on a monitor.
+// Every SDL call is made on this thread; the show's thread never waits for it.
+#include "display.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include "ctrlc.h"
+#include "dac.h"
+#include "keyqueue.h"
+#include "letterbox.h"
+#include "screen.h"
+#include "sdlapi.h"
+
+static constexpr int64_t framePeriodNs = 1'000'000'000 / 70;
+
+static std::thread displayThread;
+static bool threadRunning = false;  // show thread only
+static bool displayFailed = false;  // show thread only: said so, stay invisible
+static std::atomic<bool> stopRequested{false};
+static std::atomic<int> framesDrawn{0};
+
+// The thread's answer to "is the window up?".
+static std::mutex startMutex;
+static std::condition_variable startDone;
+static bool startAnswered = false;
+static const char* startFailure = nullptr;
+static char startFailureText[256];
+
+static void answerStart(const char* failure) {
+    std::lock_guard lock(startMutex);
+    startAnswered = true;
+    startFailure = failure;
+    startDone.notify_all();
+}
+
+static PcKey plainKey(uint8_t code) { return PcKey{1, {code, 0}}; }
+static PcKey extendedKey(uint8_t scan) { return PcKey{2, {0, scan}}; }
+
+// Keys that SDL reports as key presses rather than text. Printable keys come
+// as text input, so the keyboard layout and Shift are the system's.
+static PcKey keyFor(SDL_Keycode sym, Uint16 mod) {
+    if ((mod & KMOD_CTRL) && sym >= SDLK_a && sym <= SDLK_z) return plainKey(uint8_t(sym - SDLK_a + 1));
+    bool numLock = mod & KMOD_NUM;
+    switch (sym) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return plainKey(13);
+    case SDLK_BACKSPACE: return plainKey(8);
+    case SDLK_TAB: return plainKey(9);
+    case SDLK_ESCAPE: return plainKey(27);
+    case SDLK_UP: return extendedKey(72);
+    case SDLK_DOWN: return extendedKey(80);
+    case SDLK_LEFT: return extendedKey(75);
+    case SDLK_RIGHT: return extendedKey(77);
+    case SDLK_HOME: return extendedKey(71);
+    case SDLK_END: return extendedKey(79);
+    case SDLK_PAGEUP: return extendedKey(73);
+    case SDLK_PAGEDOWN: return extendedKey(81);
+    case SDLK_INSERT: return extendedKey(82);
+    case SDLK_DELETE: return extendedKey(83);
+    case SDLK_F12: return extendedKey(134);
+    default: break;
+    }
+    if (sym >= SDLK_F1 && sym <= SDLK_F10) return extendedKey(uint8_t(59 + sym - SDLK_F1));
+    if (!numLock) {  // the keypad as cursor keys
+        switch (sym) {
+        case SDLK_KP_8: return extendedKey(72);
+        case SDLK_KP_2: return extendedKey(80);
+        case SDLK_KP_4: return extendedKey(75);
+        case SDLK_KP_6: return extendedKey(77);
+        case SDLK_KP_7: return extendedKey(71);
+        case SDLK_KP_1: return extendedKey(79);
+        case SDLK_KP_9: return extendedKey(73);
+        case SDLK_KP_3: return extendedKey(81);
+        case SDLK_KP_0: return extendedKey(82);
+        case SDLK_KP_PERIOD: return extendedKey(83);
+        default: break;
+        }
+    }
+    return PcKey{};
+}
+
+struct Window {
+    const SdlApi* sdl;
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;
+    bool redraw;
+};
+
+static void toggleFullScreen(Window& w) {
+    bool full = w.sdl->GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN;
+    w.sdl->SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    w.sdl->ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+    w.redraw = true;
+}
+
+static void handleEvent(Window& w, const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        noteCtrlC();
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) noteCtrlC();
+        w.redraw = true;
+        break;
+    case SDL_KEYDOWN: {
+        SDL_Keycode sym = e.key.keysym.sym;
+        Uint16 mod = e.key.keysym.mod;
+        bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+        if (sym == SDLK_F11 || (enter && (mod & KMOD_ALT))) {
+            if (!e.key.repeat) toggleFullScreen(w);
+            break;
+        }
+        if ((mod & KMOD_CTRL) && sym == SDLK_c) {
+            noteCtrlC();
+            break;
+        }
+        pushKey(keyFor(sym, mod));
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        // Only plain ASCII has a PC code of its own; Ctrl and Alt chords
+        // came as key presses.
+        bool ascii = true;
+        for (const char* c = e.text.text; *c; ++c) ascii = ascii && *c >= 32 && *c < 127;
+        if (ascii)
+            for (const char* c = e.text.text; *c; ++c) pushKey(plainKey(uint8_t(*c)));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// SDL asked for its dummy or offscreen driver by name is a test; SDL falling
+// back to one by itself means there is no screen to show anything on.
+static bool invisibleDriver(const char* name) {
+    return !getenv("SDL_VIDEODRIVER") && name && (!strcmp(name, "offscreen") || !strcmp(name, "dummy"));
+}
+
+static const char* openWindow(Window& w) {
+    w.sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The OpenGL path spawns a dozen rasteriser threads where there is no
+    // GPU; the software renderer needs none.
+    w.sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    w.sdl->SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    w.sdl->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (w.sdl->Init(SDL_INIT_VIDEO) != 0) {
+        snprintf(startFailureText, sizeof startFailureText, "%s", w.sdl->GetError());
+        return startFailureText;
+    }
+    if (invisibleDriver(w.sdl->GetCurrentVideoDriver())) return "no display server answered";
+    w.window = w.sdl->CreateWindow("vgashow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                                   SDL_WINDOW_RESIZABLE);
+    if (w.window) w.renderer = w.sdl->CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    if (w.renderer)
+        w.texture = w.sdl->CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+    if (!w.texture) {
+        snprintf(startFailureText, sizeof startFailureText, "%s", w.sdl->GetError());
+        return startFailureText;
+    }
+    w.sdl->SetWindowMinimumSize(w.window, 320, 240);
+    w.sdl->StartTextInput();
+    return nullptr;
+}
+
+static void closeWindow(Window& w) {
+    if (w.texture) w.sdl->DestroyTexture(w.texture);
+    if (w.renderer) w.sdl->DestroyRenderer(w.renderer);
+    if (w.window) w.sdl->DestroyWindow(w.window);
+    w.sdl->Quit();
+}
+
+static void draw(Window& w, bool changed, const uint8_t* frame, const uint8_t* rgb) {
+    if (changed) {
+        static uint32_t colours[256];
+        static uint32_t pixels[frameBufferSize];
+        for (int i = 0; i < 256; ++i)
+            colours[i] = 0xFF000000u | uint32_t(dacTo8Bit(rgb[i * 3])) << 16 | uint32_t(dacTo8Bit(rgb[i * 3 + 1])) << 8 |
+                         dacTo8Bit(rgb[i * 3 + 2]);
+        for (int i = 0; i < frameBufferSize; ++i) pixels[i] = colours[frame[i]];
+        w.sdl->UpdateTexture(w.texture, nullptr, pixels, 320 * 4);
+    }
+    int width = 0, height = 0;
+    w.sdl->GetRendererOutputSize(w.renderer, &width, &height);
+    ScreenRect r = letterbox(width, height);
+    SDL_Rect target{r.x, r.y, r.w, r.h};
+    w.sdl->SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    w.sdl->RenderClear(w.renderer);
+    w.sdl->RenderCopy(w.renderer, w.texture, nullptr, &target);
+    w.sdl->RenderPresent(w.renderer);
+    framesDrawn.fetch_add(1, std::memory_order_relaxed);
+}
+
+static void runDisplay(const SdlApi* sdl) {
+    Window w{sdl, nullptr, nullptr, nullptr, true};
+    if (const char* failure = openWindow(w)) {
+        closeWindow(w);
+        answerStart(failure);
+        return;
+    }
+    answerStart(nullptr);
+    static uint8_t frame[frameBufferSize];
+    static uint8_t rgb[768];
+    uint64_t seen = 0;
+    timespec next;
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    while (!stopRequested.load(std::memory_order_acquire)) {
+        SDL_Event e;
+        while (sdl->PollEvent(&e)) handleEvent(w, e);
+        bool changed = copyScreenIfChanged(&seen, frame, rgb);
+        if (changed || w.redraw) draw(w, changed, frame, rgb);
+        w.redraw = false;
+        next.tv_nsec += framePeriodNs;
+        if (next.tv_nsec >= 1'000'000'000) {
+            next.tv_nsec -= 1'000'000'000;
+            ++next.tv_sec;
+        }
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec > next.tv_sec + 1) next = now;  // held up long: do not race to catch up
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    }
+    closeWindow(w);
+}
+
+void openDisplay() {
+    if (threadRunning || displayFailed) return;
+    const char* failure = nullptr;
+    const SdlApi* sdl = nullptr;
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("SDL_VIDEODRIVER"))
+        failure = "no DISPLAY or WAYLAND_DISPLAY is set";
+    else
+        sdl = loadSdl(&failure);
+    if (sdl) {
+        startAnswered = false;
+        stopRequested.store(false);
+        framesDrawn.store(0);
+        displayThread = std::thread(runDisplay, sdl);
+        std::unique_lock lock(startMutex);
+        startDone.wait(lock, [] { return startAnswered; });
+        failure = startFailure;
+    }
+    if (!failure) {
+        threadRunning = true;
+        return;
+    }
+    if (displayThread.joinable()) displayThread.join();
+    displayFailed = true;
+    fprintf(stderr, "Cannot open display: %s\n", failure);
+}
+
+void closeDisplay() {
+    if (!threadRunning) return;
+    stopRequested.store(true, std::memory_order_release);
+    displayThread.join();
+    threadRunning = false;
+}
+
+bool displayOpen() { return threadRunning; }
+int displayFramesDrawn() { return framesDrawn.load(std::memory_order_relaxed); }

@@ -1,0 +1,138 @@
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
+#include <unistd.h>
+
+#include "ctrlc.h"
+#include "display.h"
+#include "keyqueue.h"
+#include "pc.h"
+#include "terminal.h"
+
+BusClock busClock;
+uint8_t referenceByte = 0;
+
+static std::string exePath;
+static std::atomic<void (*)(int)> ctrlCHandler{nullptr};
+static volatile sig_atomic_t ctrlCPending = 0;
+
+static void unblockSignal(int sig) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// Ends the process the way the signal's default action would, terminal
+// restored first. Async-signal-safe.
+[[noreturn]] static void dieOf(int sig) {
+    restoreTerminal();
+    signal(sig, SIG_DFL);
+    unblockSignal(sig);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+void noteCtrlC() {
+    // Without a handler Ctrl-C ends the program at once, as it ends any
+    // Unix program; with one, the handler runs on the show's thread.
+    if (!ctrlCHandler.load()) dieOf(SIGINT);
+    ctrlCPending = 1;
+}
+
+static void onSigint(int) { noteCtrlC(); }
+static void onFatal(int sig) { dieOf(sig); }
+
+static void onSigtstp(int) {
+    int savedErrno = errno;
+    restoreTerminal();
+    signal(SIGTSTP, SIG_DFL);
+    unblockSignal(SIGTSTP);
+    raise(SIGTSTP);  // stopped here until SIGCONT
+    struct sigaction sa {};
+    sa.sa_handler = onSigtstp;
+    sigaction(SIGTSTP, &sa, nullptr);
+    resumeTerminal();
+    errno = savedErrno;
+}
+
+static void onSigcont(int) {
+    int savedErrno = errno;
+    resumeTerminal();
+    errno = savedErrno;
+}
+
+static void handle(int sig, void (*handler)(int), int flags = 0) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sa.sa_flags = flags;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+static void installSignals() {
+    handle(SIGINT, onSigint, SA_RESTART);
+    handle(SIGTSTP, onSigtstp, SA_RESTART);
+    handle(SIGCONT, onSigcont, SA_RESTART);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) handle(sig, onFatal);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // A crash must not leave the terminal without echo either (the sanitizers
+    // keep these signals for their reports).
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) handle(sig, onFatal);
+#endif
+}
+
+void startPlatform() {
+    char path[PATH_MAX];
+    if (realpath("/proc/self/exe", path)) exePath = path;
+    startTerminal();
+    atexit(restoreTerminal);
+    installSignals();
+    busClock.paced = true;
+    busClock.epochNs = monotonicNs();
+}
+
+void installCtrlCHandler(void (*handler)(int)) { ctrlCHandler.store(handler); }
+
+static void noticeCtrlC() {
+    if (!ctrlCPending) return;
+    ctrlCPending = 0;
+    if (void (*handler)(int) = ctrlCHandler.load()) handler(2);
+}
+
+// A key test with no bus cycle since the last one is a loop doing nothing
+// but waiting for a key: it may sleep a little instead of burning a core.
+static int64_t lastKeyTestNs = -1;
+
+int keyAvailable() {
+    noticeCtrlC();
+    bool idle = busClock.virtualNs == lastKeyTestNs;
+    lastKeyTestNs = busClock.virtualNs;
+    if (keyWaiting()) return 1;
+    pollTerminal(idle ? 1 : 0);
+    noticeCtrlC();
+    return keyWaiting();
+}
+
+int readKey() {
+    for (;;) {
+        if (keyAvailable()) {
+            int code = popKeyCode();
+            if (code >= 0) return code;
+        }
+        lastKeyTestNs = busClock.virtualNs;  // the wait sleeps between tests
+    }
+}
+
+void exitProgram(int status) {
+    fflush(nullptr);
+    restoreTerminal();
+    closeDisplay();
+    _exit(status & 0xFF);
+}
+
+const std::string& ownExecutablePath() { return exePath; }

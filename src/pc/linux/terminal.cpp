@@ -1,0 +1,80 @@
+#include "terminal.h"
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "keyqueue.h"
+#include "pc.h"
+#include "termkeys.h"
+
+static termios savedTermios;
+static volatile sig_atomic_t termiosSaved = 0;
+static bool isTerminal = false;
+static bool inputOpen = true;
+static TerminalDecoder decoder;
+
+static bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+void resumeTerminal() {
+    // From the background, changing the terminal would stop us (SIGTTOU);
+    // the shell's fg sends SIGCONT again and we come back here.
+    if (!termiosSaved || !inForeground()) return;
+    termios raw = savedTermios;
+    raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+void startTerminal() {
+    isTerminal = isatty(STDIN_FILENO);
+    if (isTerminal && tcgetattr(STDIN_FILENO, &savedTermios) == 0) {
+        termiosSaved = 1;
+        resumeTerminal();
+    }
+}
+
+void restoreTerminal() {
+    if (!termiosSaved) return;
+    int savedErrno = errno;
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+    errno = savedErrno;
+}
+
+static void readInput(int waitMs) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&p, 1, waitMs);
+    if (ready <= 0) return;
+    if (p.revents & POLLNVAL) {
+        inputOpen = false;
+        return;
+    }
+    // Only as much as the decoder has room for; the rest waits in the
+    // terminal (or pipe) for the next key test.
+    uint8_t bytes[sizeof decoder.pending];
+    int room = terminalDecoderRoom(decoder);
+    if (room == 0) return;
+    ssize_t n = read(STDIN_FILENO, bytes, size_t(room));
+    if (n > 0) {
+        feedTerminalBytes(decoder, bytes, int(n), monotonicNs());
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // End of input: no more keys will come from here.
+        inputOpen = false;
+    }
+}
+
+void pollTerminal(int waitMs) {
+    // A background job reading the terminal would be stopped (SIGTTIN); its
+    // keys come from the window alone until it is brought back.
+    bool usable = inputOpen && (!isTerminal || inForeground());
+    if (usable) {
+        readInput(waitMs);
+    } else if (waitMs > 0) {
+        usleep(useconds_t(waitMs) * 1000);
+    }
+    PcKey key;
+    while (nextTerminalKey(decoder, monotonicNs(), !inputOpen, &key)) pushKey(key);
+}

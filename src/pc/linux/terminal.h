@@ -1,0 +1,15 @@
+#pragma once
+// Standard input as the keyboard: a terminal in non-canonical mode without
+// echo, so type-ahead is neither echoed nor held back until Enter; any other
+// input read as it comes. Signals are still made by the terminal (Ctrl-C is
+// SIGINT).
+#include <cstdint>
+
+void startTerminal();
+// Puts the terminal back as it was. Async-signal-safe; may be called often.
+void restoreTerminal();
+// Non-canonical mode again (after a stop), when we are in the foreground.
+void resumeTerminal();
+// Moves what standard input has to the key queue; waits up to waitMs for
+// input when there is none (0: does not wait).
+void pollTerminal(int waitMs);

@@ -1,0 +1,44 @@
+#include <cstring>
+
+#include "pc.h"
+#include "show.h"
+
+uint8_t loadedPalette[768];
+uint8_t shownPalette[768];
+
+constexpr uint16_t dacIndexPort = 0x3C8;
+constexpr uint16_t dacDataPort = 0x3C9;
+constexpr uint16_t msPerLevel = 60;
+
+void setPaletteLevel(int16_t level) {
+    outPort(dacIndexPort, 0);
+    for (int i = 0; i < 768; ++i) outPort(dacDataPort, uint8_t(int16_t((shownPalette[i] >> 2) * level) / 16));
+}
+
+void fadeOut() {
+    for (int16_t level = 16; level >= 0; --level) {
+        setPaletteLevel(level);
+        delayMs(msPerLevel);
+    }
+}
+
+void fadeIn() {
+    for (int16_t level = 0; level <= 16; ++level) {
+        setPaletteLevel(level);
+        delayMs(msPerLevel);
+    }
+}
+
+// One block move of 16-bit words; the buffer comes from the allocator, so it
+// is aligned for them.
+void copyToFrameBuffer(const uint8_t* picture) {
+    moveWordsToFrameBuffer(reinterpret_cast<const uint16_t*>(picture), frameBufferSize / 2);
+}
+
+// The pixels change only while every DAC entry is black.
+void presentPicture(const uint8_t* picture) {
+    fadeOut();
+    copyToFrameBuffer(picture);
+    std::memcpy(shownPalette, loadedPalette, sizeof shownPalette);
+    fadeIn();
+}

@@ -1,0 +1,69 @@
+#!/bin/sh
+# The platform on a real terminal (tmux) without a display: one line says
+# the window cannot open, keys typed in the terminal arrive as PC codes
+# (escape sequences as one key, a lone Escape promptly), Ctrl-C ends the
+# program as SIGINT would, and the terminal settings are as before on both
+# ways out. Usage: pc_terminal.sh path/to/pcprobe
+probe=$1
+work=$(mktemp -d)
+sock="$work/tmux.sock"
+cleanup() {
+    tmux -S "$sock" kill-server 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+fail() {
+    echo "FAIL: $*"
+    echo "--- pane:"
+    tmux -S "$sock" capture-pane -p 2>/dev/null
+    exit 1
+}
+waitFile() {
+    for _ in $(seq 150); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+waitLine() {
+    for _ in $(seq 150); do
+        grep -qx "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+tmux -S "$sock" -f /dev/null new-session -d -x 100 -y 30 \
+    "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER sh"
+# Runs the probe in the pane: settings before and after, its exit status.
+# The wrapper shell catches SIGINT so it lives on to record a Ctrl-C death
+# (the probe gets the default action back when it starts).
+runProbe() {
+    rm -f "$work/out" "$work/err" "$work/status" "$work/before" "$work/after"
+    tmux -S "$sock" send-keys -l "sh -c \"trap : INT; stty -a >'$work/before'; '$probe' >'$work/out' 2>'$work/err'; \
+echo \\\$? >'$work/tmpstatus'; stty -a >'$work/after'; mv '$work/tmpstatus' '$work/status'\""
+    tmux -S "$sock" send-keys Enter
+    waitLine "$work/out" ready || fail "probe did not start: $(cat "$work/err" 2>/dev/null)"
+}
+
+runProbe
+grep -q '^Cannot open display: ' "$work/err" || fail "no 'Cannot open display' line: $(cat "$work/err")"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "more than one line on stderr: $(cat "$work/err")"
+tmux -S "$sock" send-keys Up F1 F12 Home PageDown Delete a Z 7 Tab BSpace C-a Enter
+sleep 0.5
+tmux -S "$sock" send-keys Escape
+waitFile "$work/status" || fail "Escape did not end the probe"
+codes=$(sed -n 's/^code //p' "$work/out" | tr '\n' ' ')
+want="0 72 0 59 0 134 0 71 0 81 0 83 97 90 55 9 8 1 13 27 "
+[ "$codes" = "$want" ] || fail "key codes: got '$codes', want '$want'"
+[ "$(cat "$work/status")" = 0 ] || fail "Escape: status $(cat "$work/status")"
+cmp -s "$work/before" "$work/after" || fail "terminal not restored after Escape"
+
+runProbe
+tmux -S "$sock" send-keys C-c
+waitFile "$work/status" || fail "Ctrl-C did not end the probe"
+[ "$(cat "$work/status")" = 130 ] || fail "Ctrl-C: status $(cat "$work/status"), not death by SIGINT"
+cmp -s "$work/before" "$work/after" || fail "terminal not restored after Ctrl-C"
+grep -q '^code' "$work/out" && fail "Ctrl-C arrived as a key"
+echo "terminal tests passed"

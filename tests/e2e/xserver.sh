@@ -1,0 +1,75 @@
+# Sourced by the window tests: a private Xvfb on a display number it picks
+# itself (-displayfd), openbox as window manager (SDL's full screen needs
+# one), pixel and window helpers, and cleanup on every exit.
+work=$(mktemp -d)
+pids=""
+cleanup() {
+    for pid in $pids; do kill "$pid" 2>/dev/null; done
+    for pid in $pids; do wait "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids="$pids $!"
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+openbox >"$work/openbox.log" 2>&1 &
+pids="$pids $!"
+sleep 1
+
+# Colour of one pixel of a screenshot, as #RRGGBB.
+pixel() {
+    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'
+}
+
+# Waits (up to 30 s) for the window named vgashow; prints its id.
+findWindow() {
+    timeout 30 xdotool search --sync --name '^vgashow$' | head -1
+}
+
+# Screenshot of a window (or root) once the expected colours show at the
+# points given (triples x y colour), polling up to 15 s: a slow machine may
+# take a while to draw, a window manager to resize.
+shotWhen() {
+    window=$1 file=$2
+    shift 2
+    for _ in $(seq 60); do
+        if import -window "$window" "$file" 2>/dev/null && (expectPixels "$file" "$@") >/dev/null; then
+            return 0
+        fi
+        sleep 0.25
+    done
+    return 1
+}
+
+# Expects colours at points: file, then triples x y colour.
+expectPixels() {
+    file=$1
+    shift
+    while [ $# -ge 3 ]; do
+        got=$(pixel "$file" "$1" "$2")
+        [ "$got" = "$3" ] || fail "pixel ($1,$2) of $(basename "$file") is $got, not $3"
+        shift 3
+    done
+}
+
+# Waits (up to 15 s) for a line in a file.
+waitLine() {
+    for _ in $(seq 150); do
+        grep -qx "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "fakepc.h"
+#include "iff.h"
+#include "pbmform.h"
+#include "selfexe.h"
+#include "show.h"
+
+namespace {
+
+const std::string intro =
+    "This demo requires a VGA video card.\n\n"
+    "To pause and unpause during the slideshow, press any key.\n"
+    "To exit, type ESCAPE or CONTROL-C.\n\n"
+    "Press any key to begin.";
+
+// A bare MZ core of 64 bytes: one page, 64 bytes in it.
+Bytes mzCore() {
+    Bytes core(64, 0xCC);
+    const uint8_t header[] = {'M', 'Z', 64, 0, 1, 0};
+    std::memcpy(core.data(), header, sizeof header);
+    return core;
+}
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+class Driver : public ::testing::Test {
+protected:
+    std::string name(const char* what) {
+        return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + what;
+    }
+    void SetUp() override {
+        resetFakePc();
+        fakePc.recordPorts = false;
+        loopsPerMs = 0;
+        pictureAllocator = std::calloc;
+        std::memset(loadedPalette, 0, 768);
+        fakePc.exePath = writeTempFile(name("exe"), mzCore());
+    }
+    // As main does: the entry's result goes to exitProgram.
+    Outcome run(std::vector<std::string> args) {
+        args.insert(args.begin(), "vgashow");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::testing::internal::CaptureStdout();
+        int status = -1000;
+        try {
+            exitProgram(vgashowMain(int(args.size()), argv.data()));
+        } catch (const FakeExit& e) {
+            status = e.status;
+        }
+        return {status, ::testing::internal::GetCapturedStdout()};
+    }
+    bool coreMeasured() { return exeCoreLength(fakePc.exePath.c_str()) == 64; }
+    std::vector<int> modes() {
+        std::vector<int> seen;
+        for (auto& m : fakePc.modeSets) seen.push_back(m.value);
+        return seen;
+    }
+};
+
+#define NEEDS_CORE_LENGTH() \
+    if (!coreMeasured()) GTEST_SKIP() << "the core length of an MZ file is not measured yet"
+
+TEST_F(Driver, MissingPictureFileIs255AfterTheBannerAlone) {
+    // Only the whole argument is an option: these are all paths.
+    for (const char* arg : {"/nonexistent/pictures.lbm", "-cx", "-a-", "-", "c", "-c ", ""}) {
+        SetUp();
+        Outcome r = run({arg, "-c"});
+        EXPECT_EQ(r.status, 255) << arg;
+        EXPECT_EQ(r.out, banner) << arg;
+        EXPECT_TRUE(modes().empty()) << arg;
+    }
+}
+
+TEST_F(Driver, UnreadableOwnExecutableEndsWithZeroAfterTheBanner) {
+    fakePc.exePath = "/nonexistent/vgashow";
+    if (exeCoreLength(fakePc.exePath.c_str()) != 0) GTEST_SKIP() << "the core length reader is not here yet";
+    for (std::vector<std::string> args : {std::vector<std::string>{}, {"-c"}, {"-A", "x"}, {"pictures.lbm"}}) {
+        SetUp();
+        fakePc.exePath = "/nonexistent/vgashow";
+        Outcome r = run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, banner);
+        EXPECT_TRUE(modes().empty());
+    }
+}
+
+Bytes fileBytes(const std::string& path) {
+    Bytes data;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    for (int c; f && (c = std::getc(f)) != EOF;) data.push_back(uint8_t(c));
+    if (f) std::fclose(f);
+    return data;
+}
+
+// An upper-case letter selects the same maintenance mode: same output, same
+// executable afterwards, and no show. Run in a directory of its own, as
+// strip mode writes its temporary file into the current one.
+TEST_F(Driver, MaintenanceOptionsIgnoreCase) {
+    char dir[] = "/tmp/vgashow-driver-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    Bytes withPicture = mzCore();
+    append(withPicture, testForm(0));
+    std::string pictures = writeTempFile(name("pictures"), testForm(1));
+    for (auto [lower, upper] : {std::pair{"-c", "-C"}, std::pair{"-a", "-A"}}) {
+        Outcome results[2];
+        Bytes exeAfter[2];
+        for (int i = 0; i < 2; ++i) {
+            SetUp();
+            fakePc.exePath = writeTempFile(name("exe"), withPicture);
+            results[i] = run({i ? upper : lower, pictures});
+            exeAfter[i] = fileBytes(fakePc.exePath);
+            EXPECT_EQ(results[i].status, 0) << lower;
+            EXPECT_TRUE(modes().empty()) << lower;
+            EXPECT_TRUE(fakePc.keyTests.empty()) << lower;
+        }
+        EXPECT_EQ(results[0].out, results[1].out) << lower;
+        EXPECT_EQ(exeAfter[0], exeAfter[1]) << lower;
+    }
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Driver, CtrlCAtTheKeyWaitSetsTextModeAndEndsWithZero) {
+    scriptKey(0, fakeCtrlC);
+    Outcome r = run({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner + intro);
+    EXPECT_EQ(modes(), std::vector<int>{0x03});
+    EXPECT_TRUE(fakePc.keysRead.empty());
+}
+
+TEST_F(Driver, BareCoreShowsNothingAndEndsWithZero) {
+    scriptKey(0, 'k');
+    Outcome r = run({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner + intro + "\n");
+    EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
+    EXPECT_TRUE(fakePc.frameMoves.empty());
+}
+
+TEST_F(Driver, SelfContainedShowLoopsFromTheCore) {
+    NEEDS_CORE_LENGTH();
+    Bytes exe = mzCore();
+    append(exe, testForm(0));
+    append(exe, testForm(1));
+    fakePc.exePath = writeTempFile(name("exe"), exe);
+    NEEDS_READER();
+    // An extended key starts the show; its second code pauses the first hold.
+    scriptKey(0, 0);
+    scriptKey(0, 72);
+    scriptKey(1'000'000'000, ' ');  // due by then: the pause ends after column 0
+    scriptKey(17'000'000'000, 27);  // in the third picture's hold: picture 0 again
+    Outcome r = run({});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_GE(fakePc.keyTests.size(), 2u);
+    ASSERT_EQ(fakePc.keysRead.size(), 4u);
+    EXPECT_EQ(fakePc.keysRead[1].value, 72);
+    EXPECT_EQ(fakePc.keysRead[1].atNs, fakePc.keyTests[1]);  // [0] was the key wait
+    EXPECT_EQ(fakePc.frameMoves.size(), 3u);
+    EXPECT_EQ(std::memcmp(fakePc.frameBuffer, testPixels(0).data(), 64000), 0);
+    EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
+}
+
+TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
+    NEEDS_CORE_LENGTH();
+    NEEDS_READER();
+    Bytes exe = mzCore();
+    append(exe, testForm(0));
+    fakePc.exePath = writeTempFile(name("exe"), exe);
+    scriptKey(0, 'k');
+    scriptKey(3'000'000'000, fakeCtrlC);
+    // The handler leaves through exitProgram, in the middle of a hold: the
+    // buffer in use is freed here, as the process's end would free it.
+    static void* inUse;
+    pictureAllocator = [](size_t count, size_t size) { return inUse = std::calloc(count, size); };
+    Outcome r = run({});
+    pictureAllocator = std::calloc;
+    std::free(inUse);
+    // The one picture would loop for ever: only the handler ends this show.
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
+    EXPECT_EQ(fakePc.modeSets.back().atNs, fakePc.keyTests.back());
+    EXPECT_GE(fakePc.modeSets.back().atNs, 3'000'000'000);
+    EXPECT_TRUE(fakePc.scriptedKeys.empty());
+}
+
+TEST_F(Driver, CtrlCInFileModeTakesTheDefaultAction) {
+    NEEDS_READER();
+    std::string pictures = writeTempFile(name("pictures"), testForm(0));
+    scriptKey(3'000'000'000, fakeCtrlC);
+    static void* inUse;
+    pictureAllocator = [](size_t count, size_t size) { return inUse = std::calloc(count, size); };
+    bool killed = false;
+    ::testing::internal::CaptureStdout();
+    try {
+        std::string arg0 = "vgashow";
+        char* argv[] = {arg0.data(), pictures.data(), nullptr};
+        vgashowMain(2, argv);
+    } catch (const FakeExit& e) {
+        killed = e.killedBySigint;
+    }
+    ::testing::internal::GetCapturedStdout();
+    pictureAllocator = std::calloc;
+    std::free(inUse);
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(modes(), std::vector<int>{0x13});  // nothing restores the text mode
+}
+
+TEST_F(Driver, FileModeIgnoresLaterArguments) {
+    Bytes exeBefore = mzCore();
+    std::string pictures = writeTempFile(name("pictures"), testForm(0));
+    Outcome r = run({pictures, "-c", "-a", pictures});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner);
+    EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
+    EXPECT_TRUE(fakePc.ctrlCHandler == nullptr);
+    EXPECT_EQ(fileBytes(fakePc.exePath), exeBefore);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fakepc.h"
+#include "iff.h"
+#include "pbmform.h"
+#include "show.h"
+
+namespace {
+
+// Virtual-time landmarks of a show whose delay is already calibrated.
+const int64_t fadesNs = 34 * delayNs(60);
+const int64_t stepNs = delayNs(100);
+const int64_t holdNs = 50 * stepNs;
+const int64_t columnNs = 64 * delayNs(1);
+const int64_t cycleNs = fadesNs + holdNs;  // one picture, read to the end of its hold
+
+class Show : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetFakePc();
+        loopsPerMs = 998;
+        std::memset(loadedPalette, 0, 768);
+        pictureAllocator = std::calloc;
+    }
+    void TearDown() override { pictureAllocator = std::calloc; }
+
+    int show(const Bytes& data, bool selfContained = false, int32_t coreLength = 0) {
+        FILE* f = streamOf(data);
+        std::fseek(f, coreLength, SEEK_SET);
+        return runSlideshow(f, selfContained, coreLength, int32_t(data.size()));
+    }
+    bool frameIs(int k) { return std::memcmp(fakePc.frameBuffer, testPixels(k).data(), 64000) == 0; }
+    bool modesWere(std::initializer_list<int> modes) {
+        std::vector<int> seen;
+        for (auto& m : fakePc.modeSets) seen.push_back(m.value);
+        return seen == std::vector<int>(modes);
+    }
+    int64_t textModeAt() { return fakePc.modeSets.back().atNs; }
+};
+
+TEST_F(Show, FileModeShowsEachFormOnceAndLeavesTheLastUp) {
+    NEEDS_READER();
+    for (int n : {1, 3}) {
+        SetUp();
+        Bytes file;
+        for (int k = 0; k < n; ++k) append(file, testForm(k));
+        EXPECT_EQ(show(file), 0);
+        EXPECT_TRUE(modesWere({0x13, 0x03}));
+        ASSERT_EQ(fakePc.frameMoves.size(), size_t(n));
+        for (int k = 0; k < n; ++k) EXPECT_EQ(fakePc.frameMoves[k], k * cycleNs + 17 * delayNs(60));
+        EXPECT_TRUE(frameIs(n - 1));
+        // No fade after the last hold: text mode replaces the picture.
+        EXPECT_EQ(fakePc.portWrites.size(), size_t(n) * 34 * 769);
+        EXPECT_EQ(textModeAt(), n * cycleNs);
+        EXPECT_EQ(fakePc.keyTests.size(), size_t(n) * 50);
+    }
+}
+
+TEST_F(Show, NoPictureSwitchesToGraphicsAndStraightBack) {
+    Bytes notIff(100, 'x');
+    Bytes otherForm = testForm(0);
+    std::memcpy(&otherForm[8], "PBMX", 4);
+    Bytes core(16, 'C');  // self-contained with nothing appended
+    struct Case {
+        Bytes data;
+        bool selfContained;
+        int32_t core;
+    } cases[] = {{notIff, false, 0}, {otherForm, false, 0}, {{}, false, 0}, {core, true, 16}};
+    for (auto& c : cases) {
+        SetUp();
+        EXPECT_EQ(show(c.data, c.selfContained, c.core), 0);
+        EXPECT_TRUE(modesWere({0x13, 0x03}));
+        EXPECT_TRUE(fakePc.portWrites.empty());
+        EXPECT_TRUE(fakePc.frameMoves.empty());
+        EXPECT_EQ(textModeAt(), 0);
+    }
+}
+
+TEST_F(Show, KeyDuringTheFadeActsAfterTheFirstHoldStep) {
+    NEEDS_READER();
+    scriptKey(1'000'000'000, 27);
+    show(testForm(0));
+    EXPECT_EQ(fakePc.keysRead.at(0).atNs, fadesNs + stepNs);
+    EXPECT_EQ(textModeAt(), fadesNs + stepNs);
+
+    SetUp();
+    scriptKey(1'000'000'000, 'a');
+    scriptKey(fadesNs + stepNs + 10, 'b');
+    show(testForm(0));
+    ASSERT_FALSE(fakePc.pokes.empty());
+    EXPECT_EQ(fakePc.pokes[0].atNs, fadesNs + stepNs);  // the pause began there
+    EXPECT_EQ(fakePc.keysRead.at(1).atNs, fadesNs + stepNs + columnNs);
+}
+
+// A pause begun in hold step k leaves 49 - k steps after it.
+TEST_F(Show, PauseInStepKLeavesTheRestOfTheHold) {
+    NEEDS_READER();
+    for (int k : {0, 17, 49}) {
+        SetUp();
+        int64_t pauseStart = fadesNs + (k + 1) * stepNs;
+        scriptKey(pauseStart - stepNs / 2, ' ');
+        scriptKey(pauseStart + 3 * columnNs + 10, ' ');  // seen after column 3
+        show(testForm(0));
+        ASSERT_EQ(fakePc.keysRead.size(), 2u);
+        EXPECT_EQ(fakePc.keysRead[0].atNs, pauseStart) << k;
+        int64_t resumed = pauseStart + 4 * columnNs;
+        EXPECT_EQ(fakePc.keysRead[1].atNs, resumed) << k;
+        EXPECT_EQ(textModeAt(), resumed + (49 - k) * stepNs) << k;
+        EXPECT_EQ(fakePc.pokes.size(), 4u * 65);
+    }
+}
+
+TEST_F(Show, TwoQuickKeysPauseAndResumeAfterColumnZero) {
+    NEEDS_READER();
+    scriptKey(fadesNs + 250'000'000, 'x');
+    scriptKey(fadesNs + 260'000'000, 'y');
+    show(testForm(0));
+    int64_t pauseStart = fadesNs + 3 * stepNs;
+    ASSERT_EQ(fakePc.keysRead.size(), 2u);
+    EXPECT_EQ(fakePc.keysRead[0].atNs, pauseStart);
+    EXPECT_EQ(fakePc.keysRead[1].atNs, pauseStart + columnNs);
+    ASSERT_EQ(fakePc.pokes.size(), 65u);
+    for (auto& p : fakePc.pokes) EXPECT_EQ(p.port, 0);
+    EXPECT_TRUE(frameIs(0));
+    EXPECT_EQ(textModeAt(), pauseStart + columnNs + 47 * stepNs);
+}
+
+TEST_F(Show, EscapeInThePauseRestoresThePixelThenEnds) {
+    NEEDS_READER();
+    scriptKey(fadesNs + 10, 'p');
+    scriptKey(fadesNs + stepNs + 5 * columnNs + 10, 27);  // seen after column 5
+    Bytes file = testForm(0);
+    append(file, testForm(1));
+    EXPECT_EQ(show(file), 0);
+    ASSERT_EQ(fakePc.pokes.size(), 6u * 65);
+    const PortWrite& restore = fakePc.pokes.back();
+    EXPECT_EQ(restore.port, 5);
+    EXPECT_EQ(restore.value, testPixels(0)[5]);
+    EXPECT_TRUE(frameIs(0));
+    EXPECT_EQ(fakePc.frameMoves.size(), 1u);
+    EXPECT_EQ(textModeAt(), fakePc.keysRead.back().atNs);
+    EXPECT_TRUE(modesWere({0x13, 0x03}));
+}
+
+TEST_F(Show, IndicatorSweepsRowZeroBackAndForth) {
+    NEEDS_READER();
+    const int columns = 700;
+    scriptKey(fadesNs + 10, 'p');
+    scriptKey(fadesNs + stepNs + (columns - 1) * columnNs + 10, 'p');
+    show(testForm(0));
+    ASSERT_EQ(fakePc.pokes.size(), size_t(columns) * 65);
+    std::vector<int> path, expected;
+    for (int x = 0; x <= 319; ++x) expected.push_back(x);
+    for (int x = 318; x >= 0; --x) expected.push_back(x);
+    for (int x = 1; int(expected.size()) < columns; ++x) expected.push_back(x);
+    Bytes row0 = testPixels(0);
+    for (int c = 0; c < columns; ++c) {
+        const PortWrite* group = &fakePc.pokes[size_t(c) * 65];
+        int x = group[0].port;
+        path.push_back(x);
+        for (int v = 0; v < 64; ++v) {
+            ASSERT_EQ(group[v].port, x);
+            ASSERT_EQ(group[v].value, 4 * v);
+            if (v) {
+                ASSERT_EQ(group[v].atNs - group[v - 1].atNs, delayNs(1));
+            }
+        }
+        ASSERT_EQ(group[64].port, x);
+        ASSERT_EQ(group[64].value, row0[x]);
+    }
+    EXPECT_EQ(path, expected);
+}
+
+// Self-contained: after the last FORM the stream goes back to the first one
+// when fewer than 4 bytes are left (or the FORM ran past the end); 4 bytes
+// that begin no picture end the show.
+TEST_F(Show, SelfContainedEndOfData) {
+    NEEDS_READER();
+    struct Case {
+        const char* name;
+        Bytes tail;
+        int cut;  // bytes taken off the last FORM
+        bool loops;
+    } cases[] = {{"ends at dataEnd", {}, 0, true},    {"1 byte more", {0}, 0, true},
+                 {"3 bytes more", {1, 2, 3}, 0, true}, {"4 bytes more", {'J', 'U', 'N', 'K'}, 0, false},
+                 {"last FORM cut short", {}, 10, true}};
+    for (auto& c : cases) {
+        SetUp();
+        Bytes file(16, 'C');
+        append(file, testForm(0));
+        append(file, testForm(1));
+        file.resize(file.size() - size_t(c.cut));
+        append(file, c.tail);
+        // Escape in the first hold step of the third picture.
+        scriptKey(2 * cycleNs + fadesNs + 10, 27);
+        EXPECT_EQ(show(file, true, 16), 0) << c.name;
+        EXPECT_EQ(fakePc.frameMoves.size(), c.loops ? 3u : 2u) << c.name;
+        EXPECT_TRUE(frameIs(c.loops ? 0 : 1)) << c.name;
+        EXPECT_EQ(fakePc.keysRead.size(), c.loops ? 1u : 0u) << c.name;
+    }
+}
+
+// Allocation outcomes are given in order; the last one repeats.
+std::string allocationScript;
+size_t allocationCalls;
+void* scriptedAllocator(size_t count, size_t size) {
+    char outcome = allocationScript[std::min(allocationCalls++, allocationScript.size() - 1)];
+    return outcome == '+' ? std::calloc(count, size) : nullptr;
+}
+
+TEST_F(Show, AllocationFailures) {
+    struct Case {
+        const char* script;
+        int forms;
+        size_t shown;
+        int messages;
+        size_t calls;
+    } cases[] = {
+        {"-", 2, 0, 1, 1},      // before the first picture: the show ends
+        {"+-+", 2, 2, 1, 4},    // after one: the next cycle tries again
+        {"+--+", 2, 2, 2, 5},
+        {"+-", 2, 1, 3, 4},     // failing for good ends the show after three
+    };
+    for (auto& c : cases) {
+        if (c.shown && !readerHere()) GTEST_SKIP() << "the picture reader cannot decode a plain PBM FORM yet";
+        SetUp();
+        allocationScript = c.script;
+        allocationCalls = 0;
+        pictureAllocator = scriptedAllocator;
+        Bytes file;
+        for (int k = 0; k < c.forms; ++k) append(file, testForm(k));
+        ::testing::internal::CaptureStderr();
+        int status = show(file);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        std::string expected;
+        for (int i = 0; i < c.messages; ++i) expected += "Cannot Allocate temporary buffer\n";
+        EXPECT_EQ(status, 0) << c.script;
+        EXPECT_EQ(err, expected) << c.script;
+        EXPECT_EQ(fakePc.frameMoves.size(), c.shown) << c.script;
+        EXPECT_EQ(allocationCalls, c.calls) << c.script;
+        EXPECT_TRUE(modesWere({0x13, 0x03})) << c.script;
+    }
+}
+
+}  // namespace
