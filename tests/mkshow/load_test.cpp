@@ -100,7 +100,7 @@ TEST_F(LoadTest, SaysWhyAFileCannotBeRead) {
     };
     for (const Case& c : {Case{"empty.png", {}, "not a picture"},
                           Case{"text.jpg", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a picture"},
-                          Case{"cut.png", std::vector<uint8_t>(png.begin(), png.begin() + 60), "damaged picture"}}) {
+                          Case{"cut.png", std::vector<uint8_t>(png.begin(), png.begin() + 60), "damaged or unsupported picture ("}}) {
         ASSERT_TRUE(writeBytes(path(c.name), c.bytes));
         RgbaImage loaded;
         std::string why;

@@ -114,7 +114,7 @@ bool loadImage(const char* path, RgbaImage& image, std::string& why) {
     }
     uint8_t* pixels = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &channels, 4);
     if (!pixels) {
-        why = std::string("damaged picture (") + stbi_failure_reason() + ")";
+        why = std::string("damaged or unsupported picture (") + stbi_failure_reason() + ")";
         return false;
     }
     image.width = w;
