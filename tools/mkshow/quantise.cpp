@@ -27,7 +27,6 @@ bool quantise(const std::vector<uint8_t>& rgba, const Placement& p, int colours,
         why = "cannot set up the quantiser";
         return false;
     }
-    liq_set_speed(q.attr, 3);
     q.image = liq_image_create_rgba(q.attr, rgba.data(), p.dstW, p.dstH, 0);
     if (!q.image) {
         why = "cannot set up the quantiser";
