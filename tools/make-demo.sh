@@ -1,13 +1,14 @@
 #!/bin/sh
 # Makes a few photo-sized pictures on the spot (PNG and JPEG, landscape,
-# wide and portrait), turns them into a self-contained slideshow with mkshow
+# wide and portrait), turns them into a self-contained slideshow with mkshow,
+# adds a chunky PBM from the project's own IFF writer with the show's own -a,
 # and runs it.
 #   sh tools/make-demo.sh BUILD-DIR
 set -e
 build=${1:-build}
 photos=$build/demo
 show=$build/demo-show
-for tool in mkshow vgashow; do
+for tool in mkshow vgashow demo-pbm; do
     [ -x "$build/$tool" ] || { echo "make-demo: $build/$tool is missing; run make build" >&2; exit 1; }
 done
 rm -rf "$photos"
@@ -21,5 +22,7 @@ ppmpat -quiet -randomseed=5 -squig 900 1200 | pnmtopng -quiet >"$photos/4-squig-
 ppmpat -quiet -randomseed=4 -camo 1600 1200 | pnmtojpeg -quiet -quality 90 >"$photos/5-camo.jpg"
 ppmpat -quiet -randomseed=2 -tartan 1600 1200 | pnmtopng -quiet >"$photos/6-tartan.png"
 
-"$build/mkshow" -o "$show" "$photos"/*
+"$build/mkshow" -o "$show" "$photos"/*.jpg "$photos"/*.png
+"$build/demo-pbm" "$photos/7-mandelbrot.lbm"
+"$show" -a "$photos/7-mandelbrot.lbm" >/dev/null
 exec "$show"

@@ -1,6 +1,6 @@
 // Real duration of the calibrated delay on the paced bus: the calibration's
 // own time and found count, then each request's real length over the asked
-// one (the design errs on the short side, about 0.998).
+// one (the delay errs on the short side, about 0.998).
 #include <algorithm>
 #include <cstdio>
 

@@ -24,15 +24,32 @@ constexpr SpreadTable spread;
 
 }  // namespace
 
+template <int planes>
+static uint64_t column(const uint8_t* p, uint32_t planeRowBytes, int n) {
+    uint64_t pixels = 0;
+    for (int k = 0; k < (planes ? planes : n); ++k, p += planeRowBytes) pixels |= spread.v[*p] << k;
+    return pixels;
+}
+
+template <int planes>
+static void convert(const uint8_t* row, uint8_t* dest, int n, uint32_t planeRowBytes, uint32_t width) {
+    uint32_t whole = width / 8;
+    for (uint32_t i = 0; i < whole; ++i) {
+        uint64_t pixels = column<planes>(row + i, planeRowBytes, n);
+        memcpy(dest + 8 * i, &pixels, 8);
+    }
+    if (width % 8) {
+        uint64_t pixels = column<planes>(row + whole, planeRowBytes, n);
+        memcpy(dest + 8 * whole, &pixels, width % 8);
+    }
+}
+
 void planarToChunky(const uint8_t* row, uint8_t* dest, int nPlanes, uint32_t planeRowBytes, uint32_t width) {
     int planes = std::clamp(nPlanes, 0, 8);
-    uint32_t columns = (width + 7) / 8;
-    for (uint32_t i = 0; i < columns; ++i) {
-        uint64_t pixels = 0;
-        const uint8_t* p = row + i;
-        for (int k = 0; k < planes; ++k, p += planeRowBytes) pixels |= spread.v[*p] << k;
-        memcpy(dest + 8 * i, &pixels, std::min<uint32_t>(8, width - 8 * i));
-    }
+    if (planes == 8)
+        convert<8>(row, dest, 8, planeRowBytes, width);
+    else
+        convert<0>(row, dest, planes, planeRowBytes, width);
 }
 
 void decodeIlbmBody(FILE* stream, const BitMapHeader& bmhd, uint8_t* picture, int16_t widthLimit,

@@ -1,10 +1,60 @@
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "iff.h"
 #include "row.h"
 
 namespace {
+
+// Copies or fills n bytes with a few fixed-size stores, all inside
+// [dest, dest + n): packets are mostly a few bytes long, and a library call
+// for each would cost more than the bytes.
+inline void copyBytes(uint8_t* dest, const uint8_t* src, uint32_t n) {
+    if (n >= 8) {
+        for (uint32_t i = 0; i + 8 <= n; i += 8) memcpy(dest + i, src + i, 8);
+        memcpy(dest + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        memcpy(dest, src, 4);
+        memcpy(dest + n - 4, src + n - 4, 4);
+    } else if (n) {
+        dest[0] = src[0];
+        dest[n / 2] = src[n / 2];
+        dest[n - 1] = src[n - 1];
+    }
+}
+
+inline void fill(uint8_t* dest, uint8_t value, uint32_t n) {
+    uint64_t v = value * 0x0101010101010101u;
+    if (n >= 8) {
+        for (uint32_t i = 0; i + 8 <= n; i += 8) memcpy(dest + i, &v, 8);
+        memcpy(dest + n - 8, &v, 8);
+    } else if (n >= 4) {
+        memcpy(dest, &v, 4);
+        memcpy(dest + n - 4, &v, 4);
+    } else if (n) {
+        dest[0] = value;
+        dest[n / 2] = value;
+        dest[n - 1] = value;
+    }
+}
+
+// Takes up to n bytes that already sit in the stream's buffer: the fields
+// read are those glibc's getc_unlocked macro itself uses. Elsewhere nothing
+// is taken and the caller falls back to fread.
+inline uint32_t takeBuffered(FILE* s, uint8_t* dest, uint32_t n) {
+#ifdef __GLIBC__
+    std::ptrdiff_t avail = s->_IO_read_end - s->_IO_read_ptr;
+    if (avail <= 0) return 0;
+    if (uint32_t(avail) < n) n = uint32_t(avail);
+    copyBytes(dest, reinterpret_cast<const uint8_t*>(s->_IO_read_ptr), n);
+    s->_IO_read_ptr += n;
+    return n;
+#else
+    (void)s, (void)dest, (void)n;
+    return 0;
+#endif
+}
 
 // Walks a row's bytes in order and tells which of them are kept.
 struct RowCursor {
@@ -34,11 +84,39 @@ struct RowCursor {
         return at;
     }
 
+    // Where n bytes from here go, when they all fall inside the kept part
+    // of the current segment and end short of its edge (the common case).
+    uint8_t* inside(uint32_t n) {
+        if (segment >= w.segments || pos + n >= w.keep) return nullptr;
+        uint8_t* at = w.dest + size_t(segment) * w.keep + pos;
+        pos += n;
+        return at;
+    }
+
     void run(uint8_t value, uint32_t n) {
+        if (uint8_t* at = inside(n)) {
+            fill(at, value, n);
+            return;
+        }
         while (n) {
             uint32_t len;
             uint8_t* at = span(n, len);
-            if (at) memset(at, value, len);
+            if (at) fill(at, value, len);
+            n -= len;
+            if (!at && segment >= w.segments) return;
+        }
+    }
+
+    void copyFrom(const uint8_t* src, uint32_t n) {
+        if (uint8_t* at = inside(n)) {
+            copyBytes(at, src, n);
+            return;
+        }
+        while (n) {
+            uint32_t len;
+            uint8_t* at = span(n, len);
+            if (at) copyBytes(at, src, len);
+            src += len;
             n -= len;
             if (!at && segment >= w.segments) return;
         }
@@ -47,21 +125,19 @@ struct RowCursor {
     // n bytes from the stream; false once the data has ended, the missing
     // bytes stored as 255.
     bool copy(FILE* s, uint32_t n) {
+        if (uint8_t* at = inside(n)) {
+            uint32_t got = takeBuffered(s, at, n);
+            if (got == n) return true;
+            pos -= n - got;  // the general path below takes the rest
+            n -= got;
+        }
         while (n) {
             uint32_t len;
             uint8_t* at = span(n, len);
             n -= len;
             if (at) {
-                uint32_t got = 0;
-                if (len < 16) {
-                    for (; got < len; ++got) {
-                        int c = getc_unlocked(s);
-                        if (c < 0) break;
-                        at[got] = uint8_t(c);
-                    }
-                } else {
-                    got = uint32_t(fread_unlocked(at, 1, len, s));
-                }
+                uint32_t got = takeBuffered(s, at, len);
+                if (got < len) got += uint32_t(fread_unlocked(at + got, 1, len - got, s));
                 if (got < len) {
                     memset(at + got, 255, len - got);
                     run(255, n);
@@ -85,6 +161,29 @@ struct RowCursor {
 void unpackRow(FILE* s, int32_t count, const RowWindow& window) {
     RowCursor cursor{window};
     int64_t written = 0;
+    bool tookPacket = false;
+#ifdef __GLIBC__
+    // While a whole packet (at most 129 bytes) sits in the stream's buffer,
+    // packets are parsed there in place: the same fields getc_unlocked uses.
+    {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(s->_IO_read_ptr);
+        const uint8_t* end = reinterpret_cast<const uint8_t*>(s->_IO_read_end);
+        while (written < count && p && end - p >= 129) {
+            unsigned n = *p++;
+            if (n < 128) {
+                cursor.copyFrom(p, n + 1);
+                p += n + 1;
+                written += n + 1;
+            } else if (n > 128) {
+                cursor.run(*p++, 257 - n);
+                written += 257 - n;
+            }
+            tookPacket = true;
+        }
+        s->_IO_read_ptr = reinterpret_cast<char*>(const_cast<uint8_t*>(p));
+    }
+    if (tookPacket && written >= count) return;
+#endif
     do {
         int n = getc_unlocked(s);
         if (n < 0) {

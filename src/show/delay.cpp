@@ -5,7 +5,7 @@
 // delay has calibrated it.
 uint16_t loopsPerMs = 0;
 
-// The design counts a tick as 55 ms.
+// A tick counts as 55 ms (it is 54.9).
 constexpr uint16_t msPerTick = 55;
 
 static uint8_t waitForTickEdge() {

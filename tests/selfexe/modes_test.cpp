@@ -40,7 +40,7 @@ struct stat statOf(const std::string& path) {
 
 struct Outcome {
     int status;
-    std::string out, err, merged;
+    std::string out, err;
 };
 
 const std::string core = slurp(VGASHOW_EXE);
@@ -105,15 +105,14 @@ protected:
         return path;
     }
 
-    // Runs a shell command in cwd (the scratch directory by default), once
-    // with the streams apart and, when asked, again from the same files with
-    // them merged, to see their order.
+    // Runs a shell command in cwd (the user's directory by default), the
+    // program's streams apart; merged() gives them in one, to see their order.
     Outcome run(const std::string& command, const std::string& cwd = "") {
         const std::string where = cwd.empty() ? dir : cwd;
         const std::string out = root + "/out", err = root + "/err";
         std::string line = "cd '" + where + "' && " + command + " >'" + out + "' 2>'" + err + "' </dev/null";
         int status = std::system(line.c_str());
-        Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err), ""};
+        Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
         unlink(out.c_str());
         unlink(err.c_str());
         return r;
@@ -169,7 +168,6 @@ TEST_F(Modes, AppendShowsProgressForEachFileAndAppendsThemInOrder) {
 TEST_F(Modes, AppendReportsAnUnreadableFileAndGoesOn) {
     spit(dir + "/a.lbm", pattern(700, 1));
     spit(dir + "/c.lbm", pattern(300, 2));
-    spit(dir + "/locked.lbm", "x");
     const std::string command = "./myshow -a a.lbm missing.lbm c.lbm";
     const std::string expectedOut = banner + sizeLine() + appendLines("a.lbm", exe, 700) +
                                     appendLines("missing.lbm", exe, 0) + appendLines("c.lbm", exe, 300) + appendDone;

@@ -22,6 +22,7 @@ class Show : public ::testing::Test {
 protected:
     void SetUp() override {
         resetFakePc();
+        fakePc.recordPorts = false;
         loopsPerMs = 998;
         std::memset(loadedPalette, 0, 768);
         pictureAllocator = std::calloc;
@@ -46,6 +47,7 @@ TEST_F(Show, FileModeShowsEachFormOnceAndLeavesTheLastUp) {
     NEEDS_READER();
     for (int n : {1, 3}) {
         SetUp();
+        fakePc.recordPorts = true;
         Bytes file;
         for (int k = 0; k < n; ++k) append(file, testForm(k));
         EXPECT_EQ(show(file), 0);
@@ -72,6 +74,7 @@ TEST_F(Show, NoPictureSwitchesToGraphicsAndStraightBack) {
     } cases[] = {{notIff, false, 0}, {otherForm, false, 0}, {{}, false, 0}, {core, true, 16}};
     for (auto& c : cases) {
         SetUp();
+        fakePc.recordPorts = true;
         EXPECT_EQ(show(c.data, c.selfContained, c.core), 0);
         EXPECT_TRUE(modesWere({0x13, 0x03}));
         EXPECT_TRUE(fakePc.portWrites.empty());
