@@ -22,7 +22,7 @@ ppmpat -quiet -randomseed=5 -squig 900 1200 | pnmtopng -quiet >"$photos/4-squig-
 ppmpat -quiet -randomseed=4 -camo 1600 1200 | pnmtojpeg -quiet -quality 90 >"$photos/5-camo.jpg"
 ppmpat -quiet -randomseed=2 -tartan 1600 1200 | pnmtopng -quiet >"$photos/6-tartan.png"
 
-"$build/mkshow" -o "$show" "$photos"/*.jpg "$photos"/*.png
+"$build/mkshow" -o "$show" "$photos"/*
 "$build/demo-pbm" "$photos/7-mandelbrot.lbm"
 "$show" -a "$photos/7-mandelbrot.lbm" >/dev/null
 exec "$show"
