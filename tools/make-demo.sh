@@ -1,29 +1,28 @@
 #!/bin/sh
-# Makes a handful of 320 x 200 x 256 pictures on the spot, appends them to a
-# copy of the viewer and runs the resulting self-contained slideshow.
+# Makes a few photo-sized pictures on the spot (PNG and JPEG, landscape,
+# wide and portrait), turns them into a self-contained slideshow with mkshow,
+# adds a chunky PBM from the project's own IFF writer with the show's own -a,
+# and runs it.
 #   sh tools/make-demo.sh BUILD-DIR
 set -e
 build=${1:-build}
-pictures=$build/demo
+photos=$build/demo
 show=$build/demo-show
-[ -x "$build/vgashow" ] || { echo "make-demo: $build/vgashow is missing; run make build" >&2; exit 1; }
-mkdir -p "$pictures"
-rm -f "$pictures"/*.lbm
+for tool in mkshow vgashow demo-pbm; do
+    [ -x "$build/$tool" ] || { echo "make-demo: $build/$tool is missing; run make build" >&2; exit 1; }
+done
+rm -rf "$photos"
+mkdir -p "$photos"
 
-# An ILBM of 8 planes, ByteRun1-compressed, from a PPM on standard input.
-ilbm() {
-    pamscale -quiet -width 320 -height 200 | pnmquant -quiet 256 | ppmtoilbm -quiet -maxplanes 8 -compress >"$pictures/$1.lbm"
-}
+ppmforge -quiet -width 1600 -height 1200 -seed 7 | pnmtojpeg -quiet -quality 90 >"$photos/1-planet.jpg"
+ppmforge -quiet -clouds -width 1920 -height 1080 -seed 3 | pnmtopng -quiet >"$photos/2-clouds-wide.png"
+ppmrainbow -width=1600 -height=1200 red yellow green cyan blue magenta red |
+    pnmtojpeg -quiet -quality 90 >"$photos/3-rainbow.jpg"
+ppmpat -quiet -randomseed=5 -squig 900 1200 | pnmtopng -quiet >"$photos/4-squig-portrait.png"
+ppmpat -quiet -randomseed=4 -camo 1600 1200 | pnmtojpeg -quiet -quality 90 >"$photos/5-camo.jpg"
+ppmpat -quiet -randomseed=2 -tartan 1600 1200 | pnmtopng -quiet >"$photos/6-tartan.png"
 
-ppmforge -quiet -width 640 -height 400 -seed 7 | ilbm 1-planet
-ppmforge -quiet -clouds -width 640 -height 400 -seed 3 | ilbm 2-clouds
-ppmpat -quiet -randomseed=5 -squig 320 200 | ilbm 3-squig
-ppmrainbow -quiet -width=640 -height=400 red yellow green cyan blue magenta red | ilbm 4-rainbow
-ppmpat -quiet -randomseed=4 -camo 320 200 | ilbm 5-camo
-ppmpat -quiet -randomseed=2 -tartan 320 200 | ilbm 6-tartan
-# A chunky PBM, written by the project's own IFF writer.
-"$build/demo-pbm" "$pictures/7-mandelbrot.lbm"
-
-cp "$build/vgashow" "$show"
-"$show" -a "$pictures"/*.lbm
+"$build/mkshow" -o "$show" "$photos"/*
+"$build/demo-pbm" "$photos/7-mandelbrot.lbm"
+"$show" -a "$photos/7-mandelbrot.lbm" >/dev/null
 exec "$show"

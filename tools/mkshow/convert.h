@@ -1,0 +1,13 @@
+#pragma once
+// One picture file to one screen picture: load, fit, resample, quantise.
+#include <string>
+
+#include "picture.h"
+
+struct ConvertOptions {
+    bool fill = false; // crop to the screen's shape instead of adding bars
+    int colours = 256;
+};
+
+// On failure `why` completes "Cannot read PATH: why".
+bool convertPicture(const char* path, const ConvertOptions& options, ScreenPicture& picture, std::string& why);

@@ -1,0 +1,21 @@
+#pragma once
+// File handling that never leaves a half-written output and never writes
+// over an input.
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Both name the same existing file (also through links or other spellings).
+bool sameFile(const std::string& a, const std::string& b);
+
+// Writes through a fresh file beside `path`, renamed over it when complete.
+bool writeFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why);
+
+// "dir/photo.jpg" -> "dir/photo.lbm".
+std::string lbmPathFor(const std::string& input);
+
+std::string directoryOf(const std::string& path); // "." when there is none
+
+// The process's umask; call once before starting threads.
+mode_t creationMask();

@@ -1,0 +1,200 @@
+// mkshow: ordinary picture files to the viewer's pictures, or straight to a
+// self-contained show.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "convert.h"
+#include "files.h"
+#include "form.h"
+#include "show.h"
+
+namespace {
+
+const char usage[] = "Usage: mkshow [-o SHOW] [--fill] [--colors N] PICTURE...\n"
+                     "Turns PNG, JPEG, GIF and BMP pictures into 320 x 200 pictures in 256 colours.\n"
+                     "  -o SHOW      make one self-contained slideshow SHOW of all the pictures\n"
+                     "               (without it, each PICTURE gets a .lbm beside it)\n"
+                     "  --fill       fill the screen, cropping what sticks out, instead of black bars\n"
+                     "  --colors N   at most N colours a picture, 2 to 256 (default 256)\n"
+                     "  --viewer V   the viewer to copy for -o (default: vgashow beside mkshow)\n";
+
+struct Options {
+    std::string show; // empty: one .lbm a picture
+    std::string viewer;
+    ConvertOptions convert;
+    std::vector<std::string> pictures;
+};
+
+bool parseArguments(int argc, char** argv, Options& o) {
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (optionsDone || a.empty() || a[0] != '-' || a == "-") {
+            o.pictures.push_back(a);
+        } else if (a == "--") {
+            optionsDone = true;
+        } else if (a == "-o" && hasValue) {
+            o.show = argv[++i];
+            if (o.show.empty()) return false;
+        } else if (a == "--fill") {
+            o.convert.fill = true;
+        } else if ((a == "--colors" || a == "--colours") && hasValue) {
+            char* end;
+            long n = std::strtol(argv[++i], &end, 10);
+            if (*end || n < 2 || n > 256) {
+                std::fprintf(stderr, "mkshow: --colors takes a number from 2 to 256\n");
+                return false;
+            }
+            o.convert.colours = int(n);
+        } else if (a == "--viewer" && hasValue) {
+            o.viewer = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return !o.pictures.empty();
+}
+
+struct Job {
+    std::string input, output; // output empty in show mode
+    std::string failure;       // the whole "Cannot ..." line, when it failed
+    bool done = false;
+};
+
+// Refuses, before any work, every output that would land on an input, and a
+// second picture whose .lbm name the first one already takes.
+void claimOutputs(std::vector<Job>& jobs) {
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        Job& j = jobs[i];
+        for (size_t k = 0; k < jobs.size() && j.failure.empty(); ++k) {
+            if (j.output == jobs[k].input || sameFile(j.output, jobs[k].input))
+                j.failure = "Cannot write " + j.output + ": it is one of the pictures";
+            else if (k < i && jobs[k].failure.empty() && (j.output == jobs[k].output || sameFile(j.output, jobs[k].output)))
+                j.failure = "Cannot write " + j.output + ": " + jobs[k].input + " makes it too";
+        }
+    }
+}
+
+void convertOne(Job& job, const Options& o, const std::string& pieceDir, size_t index) {
+    auto picture = std::make_unique<ScreenPicture>();
+    std::string why;
+    if (!convertPicture(job.input.c_str(), o.convert, *picture, why)) {
+        job.failure = "Cannot read " + job.input + ": " + why;
+        return;
+    }
+    std::vector<uint8_t> form = pbmForm(*picture);
+    if (job.output.empty()) job.output = pieceDir + "/" + std::to_string(index) + ".lbm";
+    if (!writeFileWhole(job.output, form, why)) job.failure = "Cannot write " + job.output + ": " + why;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parseArguments(argc, argv, o)) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    bool showMode = !o.show.empty();
+    if (showMode) {
+        if (o.viewer.empty()) o.viewer = defaultViewerPath();
+        for (const auto& p : o.pictures)
+            if (o.show == p || sameFile(o.show, p)) {
+                std::fprintf(stderr, "Cannot write %s: it is one of the pictures\n", o.show.c_str());
+                return 2;
+            }
+        if (access(o.viewer.c_str(), R_OK) != 0) {
+            std::fprintf(stderr, "Cannot find the viewer %s (make build makes it; --viewer names another)\n",
+                         o.viewer.c_str());
+            return 2;
+        }
+        if (sameFile(o.show, o.viewer)) {
+            std::fprintf(stderr, "Cannot write %s: it is the viewer itself\n", o.show.c_str());
+            return 2;
+        }
+    }
+
+    std::vector<Job> jobs(o.pictures.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        jobs[i].input = o.pictures[i];
+        if (!showMode) jobs[i].output = lbmPathFor(jobs[i].input);
+    }
+    if (!showMode) claimOutputs(jobs);
+
+    std::string pieceDir;
+    if (showMode) {
+        const char* tmp = std::getenv("TMPDIR");
+        pieceDir = std::string(tmp && *tmp ? tmp : "/tmp") + "/mkshow-XXXXXX";
+        if (!mkdtemp(pieceDir.data())) {
+            std::fprintf(stderr, "Cannot make a temporary folder in %s: %s\n", tmp && *tmp ? tmp : "/tmp",
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+
+    creationMask();
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; (i = next++) < jobs.size();) {
+            if (jobs[i].failure.empty()) convertOne(jobs[i], o, pieceDir, i);
+            std::lock_guard lock(mutex);
+            jobs[i].done = true;
+            finished.notify_all();
+        }
+    };
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < std::min<size_t>(cores, jobs.size()); ++t) workers.emplace_back(worker);
+
+    // Reports come in the order of the command line, each as soon as it can.
+    int failures = 0;
+    std::vector<std::string> pieces;
+    for (auto& job : jobs) {
+        {
+            std::unique_lock lock(mutex);
+            finished.wait(lock, [&] { return job.done; });
+        }
+        if (!job.failure.empty()) {
+            ++failures;
+            std::fprintf(stderr, "%s\n", job.failure.c_str());
+        } else if (showMode) {
+            pieces.push_back(job.output);
+        } else {
+            std::printf("Wrote %s\n", job.output.c_str());
+            std::fflush(stdout);
+        }
+    }
+    for (auto& w : workers) w.join();
+
+    if (showMode) {
+        std::string why;
+        bool made = false;
+        if (pieces.empty())
+            std::fprintf(stderr, "Cannot make %s: none of the pictures could be read\n", o.show.c_str());
+        else if (!makeShow(o.viewer, o.show, pieces, why))
+            std::fprintf(stderr, "Cannot make %s: %s\n", o.show.c_str(), why.c_str());
+        else
+            made = true;
+        for (const auto& p : pieces) unlink(p.c_str());
+        rmdir(pieceDir.c_str());
+        if (!made) return 1;
+        std::printf("Wrote %s: a slideshow of %zu picture%s\n", o.show.c_str(), pieces.size(),
+                    pieces.size() == 1 ? "" : "s");
+    }
+    if (failures) std::fprintf(stderr, "%d of %zu pictures failed\n", failures, jobs.size());
+    return failures ? 1 : 0;
+}
