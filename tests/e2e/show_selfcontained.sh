@@ -76,13 +76,22 @@ expectEnd() {
 # The blocks' top band and first block as the screen shows them.
 top='#E77928' red='#CB1C3C'
 
+# The pane's recording may trail its screen a little.
+sameAsIntro() {
+    for _ in $(seq 50); do
+        cmp -s "$work/intro" "$work/raw" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 startInPane
-cmp -s "$work/intro" "$work/raw" || paneFail "the introduction differs: $(od -c "$work/raw")"
+sameAsIntro || paneFail "the introduction differs: $(od -c "$work/raw")"
 beginShow ctrlc
 tmux -S "$sock" send-keys C-c
 expectEnd "Ctrl-C in the terminal"
 printf '\r\n' >>"$work/intro"
-cmp -s "$work/intro" "$work/raw" || paneFail "the terminal got more than the introduction and a line end: $(od -c "$work/raw")"
+sameAsIntro || paneFail "the terminal got more than the introduction and a line end: $(od -c "$work/raw")"
 
 startInPane
 beginShow close

@@ -35,10 +35,11 @@ showAndEscape() {
 showAndEscape "$work/four.iff" blocks $points
 
 if [ -d "$pictures" ]; then
-    real="$pictures/secondreality/ALKU__PIC001.LBM"
+    real="$pictures/secondreality/LENS__MONSTER.LBM"
     "$iffshot" "$real" "$work/real-ref.png" >/dev/null || fail "iffshot failed on $real"
-    realPoints=$(windowPoints "$work/real-ref.png" 40 30 120 30 200 30 280 30 40 100 120 100 200 100 280 100 \
-        40 170 120 170 200 170 280 170 160 60 160 140 10 190 310 10)
+    # Mostly on the face, where the 256 colours vary most.
+    realPoints=$(windowPoints "$work/real-ref.png" 110 20 150 20 190 20 70 45 110 45 150 45 190 45 230 45 270 45 \
+        70 70 150 70 230 70 70 95 110 95 150 95 230 95 70 150 110 150 190 150 230 150 0 0 319 199)
     # shellcheck disable=SC2086
     showAndEscape "$real" real $realPoints
 else
@@ -64,9 +65,10 @@ findIndicator() {
 startShow "$work/pause" "$vgashow" "$work/four.iff"
 id=$(findWindow)
 [ -n "$id" ] || fail "pause: no window"
-waitFadeIn "$id" 481 90 || fail "pause: the picture never faded in"
+# Paused as soon as the hold begins, so that most of it is left after the
+# pause for seeing the row whole again before the next fade.
 # shellcheck disable=SC2086
-expectHeld "$id" "$work/pause-held.png" $points
+shotWhen "$id" "$work/pause-held.png" $points || fail "pause: the picture never showed"
 [ -z "$(indicatorColumn "$id" "$work/pause-none.png")" ] || fail "row 0 differs before any key"
 xdotool windowfocus --sync "$id" key space
 first=$(findIndicator "$id" "$work/pause1.png")
@@ -82,12 +84,14 @@ expectPixels "$work/pause2.png" $points
 echo "pause indicator at columns $first then $second"
 
 # Any key resumes: row 0 is whole again.
-xdotool key space
+xdotool windowfocus --sync "$id" key space
 for _ in $(seq 40); do
-    [ -z "$(indicatorColumn "$id" "$work/resumed.png")" ] && break
+    col=$(indicatorColumn "$id" "$work/resumed.png")
+    [ -z "$col" ] && break
     sleep 0.25
 done
-[ -z "$(indicatorColumn "$id" "$work/resumed.png")" ] || fail "the indicator stayed after the second key"
+[ -z "$col" ] || fail "the indicator stayed after the second key: column $col, pixel $(pixel "$work/resumed.png" $((3 * col + 1)) 1), \
+status '$(showStatus "$work/pause" 0)'"
 
 # Closing the window (Alt+F4 under openbox) ends file mode at once, as
 # Ctrl-C would: death by SIGINT.
