@@ -31,20 +31,26 @@ otherThreadsNs() {
     echo $total
 }
 
-/usr/bin/time -f '%M' -o "$work/rss" "$build/vgashow" "$work/ten.lbm" </dev/null >/dev/null 2>"$work/err" &
-timePid=$!
-pids="$timePid $pids"
+"$build/vgashow" "$work/ten.lbm" </dev/null >/dev/null 2>"$work/err" &
+showPid=$!
+pids="$showPid $pids"
 findWindow >/dev/null
-showPid=$(pgrep -P "$timePid")
 # The first picture is up after the calibration and its fade in (about
 # 1.2 s); its hold lasts 5 s.
 sleep 2
 t0=$(otherThreadsNs "$showPid")
 sleep 3
 t1=$(otherThreadsNs "$showPid")
-echo "display thread CPU while a picture is held: $(echo "scale=3; ($t1 - $t0) / 30000000" | bc) % of a core"
-wait "$timePid"
-echo "peak RSS of a ten-picture show (window open): $(cat "$work/rss") KiB"
+echo "display thread CPU while a picture is held: $(awk "BEGIN { printf \"%.2f\", ($t1 - $t0) / 3e7 }") % of a core"
+# The high-water mark of the resident set, read until the show ends.
+peak=0
+while grep -q '^State:.*[RSD]' "/proc/$showPid/status" 2>/dev/null; do
+    hwm=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$showPid/status" 2>/dev/null)
+    [ -n "$hwm" ] && peak=$hwm
+    sleep 0.5
+done
+wait "$showPid"
+echo "peak RSS of a ten-picture show (window open): $peak KiB"
 
 # Allocations: a ten-picture show against a one-picture show; the
 # difference over nine is what each further picture allocates. Without a
@@ -64,5 +70,5 @@ for where in invisible window; do
     if [ $where = invisible ]; then set -- env -u DISPLAY; else set -- env; fi
     one=$(allocations "$work/one.lbm" "$@") ten=$(allocations "$work/ten.lbm" "$@")
     echo "allocation calls, $where screen: one picture $one, ten pictures $ten:" \
-        "$(echo "scale=1; ($ten - $one) / 9" | bc) per further picture"
+        "$(awk "BEGIN { printf \"%.1f\", ($ten - $one) / 9 }") per further picture"
 done

@@ -167,7 +167,9 @@ static const char* openWindow(Window& w) {
     // XDG_RUNTIME_DIR where that is unset; SDL_VIDEODRIVER still wins.
     if (envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) w.sdl->SetHint("SDL_VIDEODRIVER", "x11");
     if (w.sdl->Init(SDL_INIT_VIDEO) != 0) {
-        snprintf(startFailureText, sizeof startFailureText, "%s", w.sdl->GetError());
+        const char* display = getenv("DISPLAY");
+        snprintf(startFailureText, sizeof startFailureText, "%s (DISPLAY is \"%s\")", w.sdl->GetError(),
+                 display ? display : "");
         return startFailureText;
     }
     if (invisibleDriver(w.sdl->GetCurrentVideoDriver())) return "no display server answered";
