@@ -65,13 +65,22 @@ void decodeIlbmBody(FILE* stream, const BitMapHeader& bmhd, uint8_t* picture, in
     uint32_t width = std::min<uint32_t>(bmhd.w, uint32_t(std::max<int16_t>(widthLimit, 0)));
     width = std::min<uint32_t>(width, rowBufferSize / 8 * 8);
     uint32_t keptBytes = (width + 7) / 8;
+    // A compressed row that fits is unpacked whole; other rows keep only
+    // what the window uses.
+    bool viaRowBuffer = bmhd.compression == 1 && fitsRowBuffer(rowBytes);
     for (uint32_t y = 0; y < bmhd.h; ++y) {
         bool shown = int32_t(y) < heightLimit;
+        uint8_t* dest = picture + size_t(y) * size_t(widthLimit);
+        if (viaRowBuffer) {
+            unpackIntoRowBuffer(stream, int32_t(rowBytes));
+            if (shown) planarToChunky(RowBuffer, dest, int(keptPlanes), planeRowBytes, width);
+            continue;
+        }
         RowWindow window{RowBuffer, planeRowBytes, keptBytes, shown ? keptPlanes : 0};
         if (bmhd.compression == 0)
             readRawRow(stream, rowBytes, window);
         else
             unpackRow(stream, int32_t(rowBytes), window);
-        if (shown) planarToChunky(RowBuffer, picture + size_t(y) * size_t(widthLimit), int(keptPlanes), keptBytes, width);
+        if (shown) planarToChunky(RowBuffer, dest, int(keptPlanes), keptBytes, width);
     }
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "iff.h"
+
 struct RowWindow {
     uint8_t* dest;
     uint32_t stride;
@@ -16,4 +18,11 @@ struct RowWindow {
 };
 
 void unpackRow(FILE* stream, int32_t count, const RowWindow& window);
+
+// A row fits RowBuffer with room for its last packet's 127 bytes past its end.
+constexpr bool fitsRowBuffer(uint32_t count) { return count <= uint32_t(rowBufferSize - 127); }
+
+// unpackRow into RowBuffer from its first byte, for a row that fits: the
+// row's first count bytes are the same; what lies behind them is scratch.
+void unpackIntoRowBuffer(FILE* stream, int32_t count);
 void readRawRow(FILE* stream, uint32_t count, const RowWindow& window);

@@ -207,6 +207,50 @@ void unpackRow(FILE* s, int32_t count, const RowWindow& window) {
     } while (written < count);
 }
 
+void unpackIntoRowBuffer(FILE* s, int32_t count) {
+    uint8_t* d = RowBuffer;
+    uint8_t* rowEnd = RowBuffer + std::max<int32_t>(count, 0);
+#ifdef __GLIBC__
+    // While a whole packet (at most 129 bytes) sits in the stream's buffer,
+    // packets are taken there in place, in whole 16-byte loads and stores:
+    // those of a packet of up to 128 bytes stay within 128 bytes of its
+    // start, in the buffer and in RowBuffer, for a row that fits.
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(s->_IO_read_ptr);
+    const uint8_t* end = reinterpret_cast<const uint8_t*>(s->_IO_read_end);
+    constexpr std::ptrdiff_t packetReach = 1 + 128;
+    if (end - p >= packetReach) {
+        const uint8_t* last = end - packetReach;
+        do {
+            unsigned n = *p++;
+            uint8_t* to = d;
+            if (n > 128) {
+                uint64_t v = *p++ * 0x0101010101010101u;
+                d += 257 - n;
+                do {
+                    memcpy(to, &v, 8);
+                    memcpy(to + 8, &v, 8);
+                    to += 16;
+                } while (to < d);
+            } else if (n < 128) {
+                const uint8_t* from = p;
+                p += n + 1;
+                d += n + 1;
+                do {
+                    memcpy(to, from, 16);
+                    to += 16;
+                    from += 16;
+                } while (to < d);
+            }
+        } while (d < rowEnd && p <= last);
+        s->_IO_read_ptr = reinterpret_cast<char*>(const_cast<uint8_t*>(p));
+        if (d >= rowEnd) return;
+    }
+#endif
+    // Near the end of the buffered data the general path takes the rest.
+    uint32_t room = uint32_t(RowBuffer + rowBufferSize - d);
+    unpackRow(s, int32_t(rowEnd - d), RowWindow{d, room, room, 1});
+}
+
 void readRawRow(FILE* s, uint32_t count, const RowWindow& window) {
     RowCursor cursor{window};
     cursor.copy(s, count);

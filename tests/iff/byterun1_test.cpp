@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fixture.h"
+#include "row.h"
 
 namespace {
 
@@ -53,6 +54,74 @@ TEST(UnpackByteRun1, Packets) {
             EXPECT_EQ(dest[320], 0xEE) << "nothing behind an exact row";
         }
     }
+}
+
+TEST(UnpackIntoRowBuffer, Packets) {
+    // Each case alone (taken near the end of the data), and buffered with
+    // enough bytes behind it that the packets are taken in place, where it
+    // must match the general path.
+    for (const auto& c : unpackCases()) {
+        SCOPED_TRACE(c.name);
+        Stream s(c.input);
+        unpackIntoRowBuffer(s.f, c.count);
+        EXPECT_EQ(Bytes(RowBuffer, RowBuffer + c.expected.size()), c.expected);
+        EXPECT_EQ(s.tell(), c.end);
+
+        Bytes padded = cat({{0x77}, c.input, repeat(0x5A, 300)});
+        Stream fast(padded), general(padded);
+        getc(fast.f);  // so the stream's buffer holds the rest
+        getc(general.f);
+        std::vector<uint8_t> expected(size_t(std::max(c.count, 0)) + 127);
+        unpackByteRun1(general.f, c.count, expected.data(), uint32_t(expected.size()));
+        unpackIntoRowBuffer(fast.f, c.count);
+        expected.resize(c.expected.size());
+        EXPECT_EQ(Bytes(RowBuffer, RowBuffer + c.expected.size()), expected);
+        EXPECT_EQ(fast.tell(), general.tell());
+    }
+}
+
+TEST(UnpackIntoRowBuffer, StoresWhatTheGeneralPathStores) {
+    // Rows of runs and literals of many lengths back to back, cut at points
+    // around the stream's buffer refills and inside rows: row by row both
+    // paths store the same bytes and stop at the same place.
+    const int w = 320, h = 60;
+    Bytes packed;
+    for (int y = 0; y < h; ++y) {
+        Bytes row(w);
+        for (int x = 0; x < w; ++x) row[size_t(x)] = uint8_t(y % 3 ? x / (1 + y * 7 % 140) : x * 13 + y);
+        packByteRun1(row.data(), row.size(), packed);
+    }
+    for (size_t cut : {packed.size(), packed.size() - 1, packed.size() / 2, size_t(4095), size_t(4096),
+                       size_t(4097), size_t(150), size_t(1), size_t(0)}) {
+        SCOPED_TRACE(testing::Message() << "cut at " << cut);
+        Bytes input(packed.begin(), packed.begin() + long(cut));
+        Stream fast(input), general(input);
+        for (int y = 0; y < h; ++y) {
+            uint8_t expected[w + 127];
+            unpackByteRun1(general.f, w, expected, sizeof expected);
+            unpackIntoRowBuffer(fast.f, w);
+            ASSERT_EQ(Bytes(RowBuffer, RowBuffer + w), Bytes(expected, expected + w)) << "row " << y;
+            ASSERT_EQ(fast.tell(), general.tell()) << "row " << y;
+        }
+    }
+}
+
+TEST(UnpackIntoRowBuffer, TheWidestRowThatFitsFillsItToTheLastByte) {
+    // Runs up to one byte short of the row, then a 128-byte literal: the
+    // last packet ends at RowBuffer's last byte.
+    int32_t count = rowBufferSize - 127;
+    ASSERT_TRUE(fitsRowBuffer(uint32_t(count)));
+    ASSERT_FALSE(fitsRowBuffer(uint32_t(count + 1)));
+    Bytes row = cat({repeat(3, size_t(count - 1)), testPalette(128)});
+    Bytes packed = {0x77};
+    for (size_t i = 0; i + 128 <= size_t(count - 1); i += 128) packed.insert(packed.end(), {0x81, 3});
+    packed.insert(packed.end(), {uint8_t(257 - (count - 1) % 128), 3, 0x7F});
+    packed = cat({packed, testPalette(128), repeat(0x5A, 300)});
+    Stream s(packed);
+    getc(s.f);
+    unpackIntoRowBuffer(s.f, count);
+    EXPECT_EQ(Bytes(RowBuffer, RowBuffer + rowBufferSize), row);
+    EXPECT_EQ(s.tell(), long(packed.size() - 300));
 }
 
 TEST(UnpackByteRun1, RowLongerThanTheDestinationIsConsumedWhole) {
