@@ -19,20 +19,7 @@ fail() {
     tmux -S "$sock" capture-pane -p 2>/dev/null
     exit 1
 }
-waitFile() {
-    for _ in $(seq 150); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-waitLine() {
-    for _ in $(seq 150); do
-        grep -qx "$2" "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
-}
+. "$(dirname "$0")/wait.sh"
 
 tmux -S "$sock" -f /dev/null new-session -d -x 100 -y 30 \
     "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER sh"

@@ -2,6 +2,7 @@
 # itself (-displayfd), openbox as window manager (SDL's full screen needs
 # one), pixel and window helpers, and cleanup on every exit.
 work=$(mktemp -d)
+. "$(dirname "$0")/wait.sh"
 pids=""
 cleanup() {
     for pid in $pids; do kill "$pid" 2>/dev/null; done
@@ -65,11 +66,3 @@ expectPixels() {
     done
 }
 
-# Waits (up to 15 s) for a line in a file.
-waitLine() {
-    for _ in $(seq 150); do
-        grep -qx "$2" "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
-}
