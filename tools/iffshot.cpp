@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
         else
             args.push_back(argv[i]);
     }
-    if (args.size() < 2 || args.size() > 3)
-        return fail("usage: iffshot [--cmap] FILE [INDEX] OUT.png|OUT.ppm");
+    if (args.size() < 2 || args.size() > 3) return fail("usage: iffshot [--cmap] FILE [INDEX] OUT.png|OUT.ppm");
     const std::string& path = args[0];
     const std::string& outPath = args.back();
     long index = 0;
@@ -72,7 +71,8 @@ int main(int argc, char** argv) {
         char* end;
         errno = 0;
         index = strtol(args[1].c_str(), &end, 10);
-        if (*end || end == args[1].c_str() || index < 0 || errno) return fail("INDEX must be a number from 0: " + args[1]);
+        if (*end || end == args[1].c_str() || index < 0 || errno)
+            return fail("INDEX must be a number from 0: " + args[1]);
     }
     bool png = endsWith(outPath, ".png");
     if (!png && !endsWith(outPath, ".ppm")) return fail("OUT must end in .png or .ppm: " + outPath);

@@ -49,7 +49,7 @@ bool shownPixels(const std::string& path, std::vector<uint8_t>& rgb) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "psnr") == 0) {

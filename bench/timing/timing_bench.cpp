@@ -29,9 +29,7 @@ int main() {
     int64_t start = monotonicNs();
     delayMs(0);
     std::printf("calibration            %.1f ms, loopsPerMs %u\n", (monotonicNs() - start) / 1e6, loopsPerMs);
-    const struct {
-        int ms, runs;
-    } requests[] = {{1, 1000}, {60, 100}, {100, 60}, {1000, 10}};
+    const struct { int ms, runs; } requests[] = {{1, 1000}, {60, 100}, {100, 60}, {1000, 10}};
     for (auto r : requests) {
         std::vector<double> ratios;
         ratios.reserve(size_t(r.runs));

@@ -39,15 +39,14 @@ int vgashowMain(int argc, char** argv) {
         if (!stream) failExit(exe);
         selfContained = false;
     } else {
-        for (const char* text : {"This demo requires a VGA video card.\n\n",
-                                 "To pause and unpause during the slideshow, press any key.\n",
-                                 "To exit, type ESCAPE or CONTROL-C.\n\n", "Press any key to begin."}) {
+        for (const char* text :
+             {"This demo requires a VGA video card.\n\n", "To pause and unpause during the slideshow, press any key.\n",
+              "To exit, type ESCAPE or CONTROL-C.\n\n", "Press any key to begin."}) {
             std::fputs(text, stdout);
             std::fflush(stdout);
         }
         installCtrlCHandler(onInterrupt);
-        while (!keyAvailable()) {
-        }
+        while (!keyAvailable()) {}
         readKey();
         std::fputs("\n", stdout);
         std::fflush(stdout);

@@ -59,10 +59,8 @@ void unpackByteRun1(FILE* stream, int32_t count, uint8_t* dest, uint32_t destSiz
 // Body decoders: called at the first byte of the BODY data, they read the
 // rows the header describes and keep the widthLimit x heightLimit window.
 // A compression other than 0 or 1 reads nothing.
-void decodePbmBody(FILE* stream, const BitMapHeader& bmhd, uint8_t* picture, int16_t widthLimit,
-                   int16_t heightLimit);
-void decodeIlbmBody(FILE* stream, const BitMapHeader& bmhd, uint8_t* picture, int16_t widthLimit,
-                    int16_t heightLimit);
+void decodePbmBody(FILE* stream, const BitMapHeader& bmhd, uint8_t* picture, int16_t widthLimit, int16_t heightLimit);
+void decodeIlbmBody(FILE* stream, const BitMapHeader& bmhd, uint8_t* picture, int16_t widthLimit, int16_t heightLimit);
 
 // Plane rows are padded to whole 16-bit words.
 constexpr uint32_t ilbmPlaneRowBytes(uint16_t w) { return ((uint32_t(w) + 15) >> 4) * 2; }

@@ -69,12 +69,8 @@ static int walkForm(FILE* stream, uint8_t* picture, int16_t widthLimit, int16_t 
         if (feof(stream)) break;
         bool ended = false;
         switch (chunk.ckID) {
-        case fourCC("BMHD"):
-            readBitMapHeader(stream, bmhd);
-            break;
-        case fourCC("CMAP"):
-            readColorMap(stream, chunk, palette, paletteCapacity);
-            break;
+        case fourCC("BMHD"): readBitMapHeader(stream, bmhd); break;
+        case fourCC("CMAP"): readColorMap(stream, chunk, palette, paletteCapacity); break;
         case fourCC("BODY"):
             if (formType == fourCC("ILBM"))
                 decodeIlbmBody(stream, bmhd, picture, widthLimit, heightLimit);
@@ -83,9 +79,7 @@ static int walkForm(FILE* stream, uint8_t* picture, int16_t widthLimit, int16_t 
             ended = feof(stream);  // the skip's seek would clear it
             fseek(stream, long(chunk.ckSize), SEEK_CUR);
             break;
-        default:
-            fseek(stream, long(chunk.ckSize), SEEK_CUR);
-            break;
+        default: fseek(stream, long(chunk.ckSize), SEEK_CUR); break;
         }
         if (chunk.ckSize & 1) getc_unlocked(stream);
         if (ended || feof(stream)) break;

@@ -42,10 +42,10 @@ const std::string& ownExecutablePath();
 // time, so the design's counted busy waits last what they were calibrated to,
 // however fast the CPU. Readings are inline and call nothing of the program.
 struct BusClock {
-    int64_t virtualNs = 0;  // virtual time since start
-    int64_t cycleNs = 1000; // one bus cycle
-    int64_t epochNs = 0;    // monotonic time at virtual time 0
-    bool paced = false;     // wait for the monotonic clock (off in tests)
+    int64_t virtualNs = 0;   // virtual time since start
+    int64_t cycleNs = 1000;  // one bus cycle
+    int64_t epochNs = 0;     // monotonic time at virtual time 0
+    bool paced = false;      // wait for the monotonic clock (off in tests)
 };
 extern BusClock busClock;
 extern uint8_t referenceByte;  // the IVT's first byte; read, never written
@@ -66,8 +66,7 @@ inline void busCycle() {
     if (!c.paced) return;
     int64_t due = c.epochNs + c.virtualNs;
     int64_t now;
-    while ((now = monotonicNs()) < due) {
-    }
+    while ((now = monotonicNs()) < due) {}
     if (now - due > busMaxLagNs) c.virtualNs = now - c.epochNs - busMaxLagNs;
 }
 

@@ -39,10 +39,14 @@ uint64_t endOf(uint64_t offset, uint64_t size, bool& overflow) {
 
 int32_t elfCoreLength(FILE* file, const uint8_t* ident) {
     Reader r{file};
-    if (ident[4] == 2) r.wide = true;
-    else if (ident[4] != 1) return 0;
-    if (ident[5] == 2) r.bigEndian = true;
-    else if (ident[5] != 1) return 0;
+    if (ident[4] == 2)
+        r.wide = true;
+    else if (ident[4] != 1)
+        return 0;
+    if (ident[5] == 2)
+        r.bigEndian = true;
+    else if (ident[5] != 1)
+        return 0;
 
     uint8_t eh[64];
     const size_t ehSize = r.wide ? 64 : 52;
@@ -117,8 +121,13 @@ int32_t exeCoreLength(const char* path) {
     uint8_t ident[16];
     size_t got = std::fread(ident, 1, sizeof ident, file);
     int32_t length = 0;
-    if (got == sizeof ident && std::memcmp(ident, "\x7f" "ELF", 4) == 0) length = elfCoreLength(file, ident);
-    else if (got >= 6 && ident[0] == 'M' && ident[1] == 'Z') length = mzCoreLength(ident);
+    if (got == sizeof ident && std::memcmp(ident,
+                                           "\x7f"
+                                           "ELF",
+                                           4) == 0)
+        length = elfCoreLength(file, ident);
+    else if (got >= 6 && ident[0] == 'M' && ident[1] == 'Z')
+        length = mzCoreLength(ident);
     std::fclose(file);
     return length;
 }

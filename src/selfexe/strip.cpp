@@ -17,8 +17,7 @@ static FILE* openViewTmp() {
     if (fd < 0) return nullptr;
     struct stat st;
     FILE* stream = nullptr;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        ftruncate(fd, 0) == 0 && fcntl(fd, F_SETFL, 0) == 0)
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) == 0 && fcntl(fd, F_SETFL, 0) == 0)
         stream = fdopen(fd, "wb");
     if (!stream) close(fd);
     return stream;
@@ -74,8 +73,10 @@ static void strip(const char* exePath, int32_t coreLength) {
     std::fclose(source);
     if (!read || !written) {
         unlink(tmpName);
-        if (!read) say(stderr, "Cannot read %s\n", exePath);
-        else say(stderr, "Cannot write view.tmp\n");
+        if (!read)
+            say(stderr, "Cannot read %s\n", exePath);
+        else
+            say(stderr, "Cannot write view.tmp\n");
         return;
     }
     // The old executable goes only in the step that puts the new one in place.

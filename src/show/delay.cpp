@@ -11,8 +11,7 @@ constexpr uint16_t msPerTick = 55;
 static uint8_t waitForTickEdge() {
     uint8_t start = readTickCountLow();
     uint8_t now;
-    while ((now = readTickCountLow()) == start) {
-    }
+    while ((now = readTickCountLow()) == start) {}
     return now;
 }
 

@@ -22,8 +22,8 @@ TEST(DecodePbmBody, WindowOfEveryShape) {
         uint16_t w, h;
     };
     uint8_t palette[768] = {};
-    for (Case c : {Case{320, 200}, {256, 200}, {400, 200}, {319, 200}, {320, 240}, {320, 150}, {113, 7}, {1, 1},
-                   {640, 400}}) {
+    for (Case c :
+         {Case{320, 200}, {256, 200}, {400, 200}, {319, 200}, {320, 240}, {320, 150}, {113, 7}, {1, 1}, {640, 400}}) {
         for (uint8_t compression : {0, 1}) {
             SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " compression " << int(compression));
             Bytes pix = testPixels(c.w, c.h);
@@ -66,10 +66,20 @@ TEST(DecodeIlbmBody, PlanesWidthsAndMasks) {
         bool mask;
     };
     uint8_t palette[768] = {};
-    for (Case c : {Case{320, 200, 8, false}, {320, 200, 5, false}, {320, 200, 9, false}, {320, 200, 24, false},
-                   {320, 200, 8, true}, {100, 50, 8, false}, {131, 131, 1, false}, {131, 20, 4, true},
-                   {640, 200, 4, false}, {640, 400, 8, false}, {320, 240, 8, false}, {5, 3, 8, false},
-                   {17, 3, 3, false}, {0, 3, 8, false}}) {
+    for (Case c : {Case{320, 200, 8, false},
+                   {320, 200, 5, false},
+                   {320, 200, 9, false},
+                   {320, 200, 24, false},
+                   {320, 200, 8, true},
+                   {100, 50, 8, false},
+                   {131, 131, 1, false},
+                   {131, 20, 4, true},
+                   {640, 200, 4, false},
+                   {640, 400, 8, false},
+                   {320, 240, 8, false},
+                   {5, 3, 8, false},
+                   {17, 3, 3, false},
+                   {0, 3, 8, false}}) {
         for (uint8_t compression : {0, 1}) {
             SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " planes " << int(c.nPlanes)
                                             << (c.mask ? " mask" : "") << " compression " << int(compression));

@@ -91,8 +91,8 @@ TEST(UnpackIntoRowBuffer, StoresWhatTheGeneralPathStores) {
         for (int x = 0; x < w; ++x) row[size_t(x)] = uint8_t(y % 3 ? x / (1 + y * 7 % 140) : x * 13 + y);
         packByteRun1(row.data(), row.size(), packed);
     }
-    for (size_t cut : {packed.size(), packed.size() - 1, packed.size() / 2, size_t(4095), size_t(4096),
-                       size_t(4097), size_t(150), size_t(1), size_t(0)}) {
+    for (size_t cut : {packed.size(), packed.size() - 1, packed.size() / 2, size_t(4095), size_t(4096), size_t(4097),
+                       size_t(150), size_t(1), size_t(0)}) {
         SCOPED_TRACE(testing::Message() << "cut at " << cut);
         Bytes input(packed.begin(), packed.begin() + long(cut));
         Stream fast(input), general(input);
@@ -150,8 +150,8 @@ TEST(PackByteRun1, RoundTripsAndIsShortest) {
         {{1, 1}, 2},
         {{1, 2, 3}, 4},
         {{1, 1, 2}, 4},
-        {{1, 2, 2, 3}, 5},             // 2-run inside a literal: literal of 4 is as short
-        {{1, 1, 1, 2, 2, 2}, 4},       // two runs
+        {{1, 2, 2, 3}, 5},        // 2-run inside a literal: literal of 4 is as short
+        {{1, 1, 1, 2, 2, 2}, 4},  // two runs
         {repeat(7, 128), 2},
         {repeat(7, 129), 4},
         {repeat(7, 300), 6},

@@ -14,9 +14,9 @@ TEST(IffWrite, PbmFormLayout) {
     p.paletteBytes = pal.size();
     p.compression = 0;
     Bytes form = makePbmForm(p);
-    Bytes expected = {'F', 'O', 'R', 'M', 0, 0, 0, 60, 'P', 'B', 'M', ' ',
-                      'B', 'M', 'H', 'D', 0, 0, 0, 20, 0, 3, 0, 2, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 5, 6, 1, 64, 0, 200,
-                      'C', 'M', 'A', 'P', 0, 0, 0, 6};
+    Bytes expected = {'F', 'O', 'R', 'M', 0, 0,  0, 60,  'P', 'B', 'M', ' ', 'B', 'M', 'H', 'D',
+                      0,   0,   0,   20,  0, 3,  0, 2,   0,   0,   0,   0,   8,   0,   0,   0,
+                      0,   0,   5,   6,   1, 64, 0, 200, 'C', 'M', 'A', 'P', 0,   0,   0,   6};
     expected.insert(expected.end(), pal.begin(), pal.end());
     expected.insert(expected.end(), {'B', 'O', 'D', 'Y', 0, 0, 0, 6});
     expected.insert(expected.end(), pix.begin(), pix.end());
@@ -27,8 +27,8 @@ TEST(IffWrite, OddChunksArePaddedAndCounted) {
     Bytes form = beginForm(fourCC("ILBM"));
     appendChunk(form, fourCC("ANNO"), Bytes{'h', 'i', '!'});
     finishForm(form);
-    EXPECT_EQ(form, (Bytes{'F', 'O', 'R', 'M', 0, 0, 0, 16, 'I', 'L', 'B', 'M', 'A', 'N', 'N', 'O', 0, 0, 0, 3, 'h',
-                           'i', '!', 0}));
+    EXPECT_EQ(form, (Bytes{'F', 'O', 'R', 'M', 0, 0, 0, 16, 'I', 'L', 'B', 'M',
+                           'A', 'N', 'N', 'O', 0, 0, 0, 3,  'h', 'i', '!', 0}));
 }
 
 TEST(IffWrite, IlbmPlanesAndMask) {

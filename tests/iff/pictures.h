@@ -34,6 +34,6 @@ inline std::vector<std::vector<std::string>> pictureIndex() {
     return rows;
 }
 
-#define SKIP_WITHOUT_PICTURES()                                                                   \
-    if (!std::filesystem::exists(picturesDir() / "INDEX.tsv"))                                    \
+#define SKIP_WITHOUT_PICTURES()                                \
+    if (!std::filesystem::exists(picturesDir() / "INDEX.tsv")) \
     GTEST_SKIP() << "no pictures at " << picturesDir() << " (they live beside the project's clone)"

@@ -84,8 +84,8 @@ TEST(ReadPicture, BrokenRealFiles) {
     SKIP_WITHOUT_PICTURES();
     struct Case {
         const char* file;
-        int status;     // of the first call
-        int zeros;      // pixels left 0 in the window (-1: not checked)
+        int status;  // of the first call
+        int zeros;   // pixels left 0 in the window (-1: not checked)
     };
     for (Case c : {Case{"libiff-generic/tests__invalidform-size1.TEST", 7, pictureSize},
                    {"libilbm/tests__missing-BMHD.ILBM", 0, pictureSize},

@@ -229,8 +229,12 @@ TEST(ReadPicture, TruncatedBodyGives255s) {
         uint8_t nPlanes;
         uint8_t fill;
     };
-    for (Case c : {Case{false, 0, 8, 255}, {false, 1, 8, 255}, {true, 0, 8, 255}, {true, 1, 8, 255},
-                   {true, 0, 5, 31}, {true, 1, 3, 7}}) {
+    for (Case c : {Case{false, 0, 8, 255},
+                   {false, 1, 8, 255},
+                   {true, 0, 8, 255},
+                   {true, 1, 8, 255},
+                   {true, 0, 5, 31},
+                   {true, 1, 3, 7}}) {
         SCOPED_TRACE(testing::Message() << c.ilbm << " " << int(c.compression) << " " << int(c.nPlanes));
         Bytes pix = testPixels(320, 200, c.nPlanes);
         IffPicture p;

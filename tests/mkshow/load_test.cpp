@@ -70,7 +70,7 @@ TEST_F(LoadTest, ReadsEveryFormat) {
 }
 
 TEST_F(LoadTest, TurnsAPhotoTheWayItsCameraStoodAsTheExifSays) {
-    TestImage im = quadrants(64, 32); // R G / B W, stored sideways by the camera
+    TestImage im = quadrants(64, 32);  // R G / B W, stored sideways by the camera
     struct Case {
         int orientation;
         int width, height;
@@ -98,9 +98,9 @@ TEST_F(LoadTest, SaysWhyAFileCannotBeRead) {
         std::vector<uint8_t> bytes;
         const char* why;
     };
-    for (const Case& c : {Case{"empty.png", {}, "not a picture"},
-                          Case{"text.jpg", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a picture"},
-                          Case{"cut.png", std::vector<uint8_t>(png.begin(), png.begin() + 60), "damaged or unsupported picture ("}}) {
+    for (const Case& c :
+         {Case{"empty.png", {}, "not a picture"}, Case{"text.jpg", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a picture"},
+          Case{"cut.png", std::vector<uint8_t>(png.begin(), png.begin() + 60), "damaged or unsupported picture ("}}) {
         ASSERT_TRUE(writeBytes(path(c.name), c.bytes));
         RgbaImage loaded;
         std::string why;
@@ -113,4 +113,4 @@ TEST_F(LoadTest, SaysWhyAFileCannotBeRead) {
     EXPECT_EQ(why, "No such file or directory");
 }
 
-} // namespace
+}  // namespace

@@ -117,16 +117,19 @@ TestImage stripes(int w, int h) {
 }
 
 TEST_F(MkshowE2e, ConvertsEachFormatAndTheViewerReadsBackTheQuantisedPicture) {
-    ASSERT_TRUE(writePng(path("a.png"), gradient(160, 120)));    // 4:3
-    ASSERT_TRUE(writeJpeg(path("b.jpg"), gradient(256, 144)));   // 16:9
-    ASSERT_TRUE(writeGif(path("c.gif"), stripes(96, 128)));      // 3:4
+    ASSERT_TRUE(writePng(path("a.png"), gradient(160, 120)));   // 4:3
+    ASSERT_TRUE(writeJpeg(path("b.jpg"), gradient(256, 144)));  // 16:9
+    ASSERT_TRUE(writeGif(path("c.gif"), stripes(96, 128)));     // 3:4
     ASSERT_TRUE(writeBmp(path("d.bmp"), gradient(200, 150)));
     ASSERT_TRUE(writeBytes(path("bad.png"), {'n', 'o', 't', '\n'}));
     Result r = mkshow({path("a.png"), path("b.jpg"), path("c.gif"), path("d.bmp"), path("bad.png")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Cannot read " + path("bad.png") + ": not a picture\n1 of 5 pictures failed\n");
     for (const char* name : {"a", "b", "c", "d"}) {
-        std::string input = path(std::string(name) + (name[0] == 'a' ? ".png" : name[0] == 'b' ? ".jpg" : name[0] == 'c' ? ".gif" : ".bmp"));
+        std::string input = path(std::string(name) + (name[0] == 'a'   ? ".png"
+                                                      : name[0] == 'b' ? ".jpg"
+                                                      : name[0] == 'c' ? ".gif"
+                                                                       : ".bmp"));
         std::string lbm = path(std::string(name) + ".lbm");
         EXPECT_NE(r.out.find("Wrote " + lbm + "\n"), std::string::npos) << r.out;
         std::vector<Picture> back = readForms(lbm, 0);
@@ -153,10 +156,10 @@ TEST_F(MkshowE2e, WritesTheChunksTheViewersUsualPicturesHave) {
     const uint8_t* bmhd = &f[20];
     EXPECT_EQ(bmhd[0] << 8 | bmhd[1], 320);
     EXPECT_EQ(bmhd[2] << 8 | bmhd[3], 200);
-    EXPECT_EQ(bmhd[8], 8);  // nPlanes
-    EXPECT_EQ(bmhd[10], 1); // ByteRun1
-    EXPECT_EQ(bmhd[14], 5); // xAspect
-    EXPECT_EQ(bmhd[15], 6); // yAspect
+    EXPECT_EQ(bmhd[8], 8);   // nPlanes
+    EXPECT_EQ(bmhd[10], 1);  // ByteRun1
+    EXPECT_EQ(bmhd[14], 5);  // xAspect
+    EXPECT_EQ(bmhd[15], 6);  // yAspect
     EXPECT_EQ(text(40), "CMAP");
     EXPECT_EQ(be32(44), 768u);
     EXPECT_EQ(text(48 + 768), "BODY");
@@ -184,7 +187,7 @@ TEST_F(MkshowE2e, FillCropsInsteadOfBarsAndColoursAreLimited) {
 
 TEST_F(MkshowE2e, NeverWritesOverAnInput) {
     ASSERT_TRUE(writePng(path("a.png"), gradient(40, 30)));
-    ASSERT_TRUE(writePng(path("pic.lbm"), gradient(40, 30))); // a PNG that happens to be named .lbm
+    ASSERT_TRUE(writePng(path("pic.lbm"), gradient(40, 30)));  // a PNG that happens to be named .lbm
     ASSERT_TRUE(writePng(path("x.png"), gradient(40, 30)));
     ASSERT_TRUE(writeJpeg(path("x.jpg"), gradient(40, 30)));
     fs::create_symlink(path("a.png"), path("link"));
@@ -195,10 +198,18 @@ TEST_F(MkshowE2e, NeverWritesOverAnInput) {
         std::string err;
     };
     for (const Case& c : {
-             Case{{"-o", path("a.png"), path("a.png")}, 2, "Cannot write " + path("a.png") + ": it is one of the pictures\n"},
-             Case{{"-o", path("link"), path("x.png"), path("a.png")}, 2, "Cannot write " + path("link") + ": it is one of the pictures\n"},
-             Case{{path("pic.lbm")}, 1, "Cannot write " + path("pic.lbm") + ": it is one of the pictures\n1 of 1 pictures failed\n"},
-             Case{{path("x.png"), path("x.jpg")}, 1, "Cannot write " + path("x.lbm") + ": " + path("x.png") + " makes it too\n1 of 2 pictures failed\n"},
+             Case{{"-o", path("a.png"), path("a.png")},
+                  2,
+                  "Cannot write " + path("a.png") + ": it is one of the pictures\n"},
+             Case{{"-o", path("link"), path("x.png"), path("a.png")},
+                  2,
+                  "Cannot write " + path("link") + ": it is one of the pictures\n"},
+             Case{{path("pic.lbm")},
+                  1,
+                  "Cannot write " + path("pic.lbm") + ": it is one of the pictures\n1 of 1 pictures failed\n"},
+             Case{{path("x.png"), path("x.jpg")},
+                  1,
+                  "Cannot write " + path("x.lbm") + ": " + path("x.png") + " makes it too\n1 of 2 pictures failed\n"},
          }) {
         Result r = mkshow(c.args);
         EXPECT_EQ(r.status, c.status) << c.args[0];
@@ -229,7 +240,8 @@ TEST_F(MkshowE2e, MakesAShowThatCarriesEveryPictureThatCouldBeRead) {
     std::vector<uint8_t> show = readBytes(path("show")), viewer = readBytes(VGASHOW);
     EXPECT_TRUE(std::equal(viewer.begin(), viewer.end(), show.begin()));
     // Nothing left behind beside the show.
-    for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename().string().find(".mkshow"), std::string::npos);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".mkshow"), std::string::npos);
 }
 
 TEST_F(MkshowE2e, LeavesAnOldShowAloneWhenNoPictureCanBeRead) {
@@ -249,10 +261,11 @@ TEST_F(MkshowE2e, RefusesWhatItCannotDo) {
         std::vector<std::string> args;
         std::string errStart;
     };
-    for (const Case& c : {Case{{}, "Usage: mkshow"}, Case{{"--colors", "1", path("a.png")}, "mkshow: --colors takes"},
-                          Case{{"--colors", "300", path("a.png")}, "mkshow: --colors takes"},
-                          Case{{"--frobnicate", path("a.png")}, "Usage: mkshow"},
-                          Case{{"--viewer", path("none"), "-o", path("s"), path("a.png")}, "Cannot find the viewer " + path("none")}}) {
+    for (const Case& c :
+         {Case{{}, "Usage: mkshow"}, Case{{"--colors", "1", path("a.png")}, "mkshow: --colors takes"},
+          Case{{"--colors", "300", path("a.png")}, "mkshow: --colors takes"},
+          Case{{"--frobnicate", path("a.png")}, "Usage: mkshow"},
+          Case{{"--viewer", path("none"), "-o", path("s"), path("a.png")}, "Cannot find the viewer " + path("none")}}) {
         Result r = mkshow(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << r.err;
@@ -261,4 +274,4 @@ TEST_F(MkshowE2e, RefusesWhatItCannotDo) {
     EXPECT_FALSE(fs::exists(path("s")));
 }
 
-} // namespace
+}  // namespace

@@ -47,7 +47,9 @@ TEST(Quantise, ColoursTheScreenCanShowComeThroughExactly) {
 }
 
 TEST(Quantise, KeepsToTheColourLimitAndTheDacsSixBits) {
-    auto rgba = picture(320, 200, [](int x, int y) { return Colour{uint8_t(x * 255 / 319), uint8_t(y), uint8_t(x ^ y)}; });
+    auto rgba = picture(320, 200, [](int x, int y) {
+        return Colour{uint8_t(x * 255 / 319), uint8_t(y), uint8_t(x ^ y)};
+    });
     Placement p{0, 0, 320, 200, 0, 0, 320, 200};
     for (int limit : {2, 16, 256}) {
         auto out = std::make_unique<ScreenPicture>();
@@ -58,7 +60,7 @@ TEST(Quantise, KeepsToTheColourLimitAndTheDacsSixBits) {
         EXPECT_LT(*used.rbegin(), out->colours);
         for (uint8_t v : out->palette) ASSERT_EQ(displayedComponent(v), v) << "limit " << limit;
         if (limit == 256) {
-            EXPECT_GT(used.size(), 200u); // a smooth picture uses what it is given
+            EXPECT_GT(used.size(), 200u);  // a smooth picture uses what it is given
         }
     }
 }
@@ -80,4 +82,4 @@ TEST(Quantise, BarsAreBlackAndThePictureIsNot) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -28,8 +28,11 @@ TEST(Resample, SrgbRoundTripsThroughLinearLight) {
 }
 
 TEST(Resample, WeightsSumToOneAndStayInsideTheSource) {
-    for (auto [size, start, length, dest] : {std::tuple{2000, 0.0, 2000.0, 320}, {1080, 0.0, 1080.0, 150},
-                                             {1920, 240.0, 1440.0, 320}, {7, 0.0, 7.0, 200}, {1, 0.0, 1.0, 240}}) {
+    for (auto [size, start, length, dest] : {std::tuple{2000, 0.0, 2000.0, 320},
+                                             {1080, 0.0, 1080.0, 150},
+                                             {1920, 240.0, 1440.0, 320},
+                                             {7, 0.0, 7.0, 200},
+                                             {1, 0.0, 1.0, 240}}) {
         AxisWeights a = axisWeights(size, start, length, dest);
         ASSERT_EQ(int(a.first.size()), dest);
         for (int j = 0; j < dest; ++j) {
@@ -78,9 +81,9 @@ TEST(Resample, AveragesLightNotSrgbCodes) {
 TEST(Resample, TransparencyLiesOnBlack) {
     RgbaImage im = image(40, 30, [](int x, int) { return Rgba{255, 255, 255, uint8_t(x < 20 ? 0 : 255)}; });
     std::vector<uint8_t> out = resampleToScreen(im, fitToScreen(40, 30, false));
-    EXPECT_EQ(out[0], 0);                       // left edge: transparent
-    EXPECT_EQ(out[(319) * 4], 255);             // right edge: opaque white
-    EXPECT_EQ(out[(199 * 320 + 5) * 4 + 3], 255); // everything comes out opaque
+    EXPECT_EQ(out[0], 0);                          // left edge: transparent
+    EXPECT_EQ(out[(319) * 4], 255);                // right edge: opaque white
+    EXPECT_EQ(out[(199 * 320 + 5) * 4 + 3], 255);  // everything comes out opaque
 }
 
 TEST(Resample, FillShowsTheCentreOfAWidePicture) {
@@ -97,4 +100,4 @@ TEST(Resample, FillShowsTheCentreOfAWidePicture) {
     }
 }
 
-} // namespace
+}  // namespace

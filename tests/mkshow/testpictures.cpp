@@ -93,24 +93,28 @@ bool writeGif(const std::string& path, const TestImage& image) {
 
 std::vector<uint8_t> jpegWithOrientation(const TestImage& i, int orientation, bool be) {
     std::vector<uint8_t> jpeg;
-    stbi_write_jpg_to_func([](void* ctx, void* data, int size) {
-        auto* out = static_cast<std::vector<uint8_t>*>(ctx);
-        out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-    }, &jpeg, i.width, i.height, 4, i.rgba.data(), 95);
+    stbi_write_jpg_to_func(
+        [](void* ctx, void* data, int size) {
+            auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+            out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &jpeg, i.width, i.height, 4, i.rgba.data(), 95);
     auto w16 = [be](std::vector<uint8_t>& v, unsigned x) {
-        if (be) v.insert(v.end(), {uint8_t(x >> 8), uint8_t(x)});
-        else v.insert(v.end(), {uint8_t(x), uint8_t(x >> 8)});
+        if (be)
+            v.insert(v.end(), {uint8_t(x >> 8), uint8_t(x)});
+        else
+            v.insert(v.end(), {uint8_t(x), uint8_t(x >> 8)});
     };
     auto w32 = [&](std::vector<uint8_t>& v, unsigned x) {
         w16(v, be ? x >> 16 : x & 0xFFFF);
         w16(v, be ? x & 0xFFFF : x >> 16);
     };
     std::vector<uint8_t> tiff{uint8_t(be ? 'M' : 'I'), uint8_t(be ? 'M' : 'I')};
-    w16(tiff, 42), w32(tiff, 8); // IFD0 right after the header
-    w16(tiff, 2);                // two entries: Make, then Orientation
+    w16(tiff, 42), w32(tiff, 8);  // IFD0 right after the header
+    w16(tiff, 2);                 // two entries: Make, then Orientation
     w16(tiff, 0x010F), w16(tiff, 2), w32(tiff, 2), w16(tiff, 'x'), w16(tiff, 0);
     w16(tiff, 0x0112), w16(tiff, 3), w32(tiff, 1), w16(tiff, unsigned(orientation)), w16(tiff, 0);
-    w32(tiff, 0); // no next IFD
+    w32(tiff, 0);  // no next IFD
     std::vector<uint8_t> app1{0xFF, 0xE1};
     size_t length = 2 + 6 + tiff.size();
     app1.insert(app1.end(), {uint8_t(length >> 8), uint8_t(length), 'E', 'x', 'i', 'f', 0, 0});

@@ -6,7 +6,7 @@
 
 struct TestImage {
     int width, height;
-    std::vector<uint8_t> rgba; // width * height * 4
+    std::vector<uint8_t> rgba;  // width * height * 4
     void set(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 };
 

@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {
-        while (!keyAvailable()) {
-        }
+        while (!keyAvailable()) {}
         int code = readKey();
         std::printf("code %d\n", code);
         std::fflush(stdout);

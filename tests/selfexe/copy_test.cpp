@@ -61,17 +61,15 @@ TEST_P(CopyCore, CopiesCountBytesCountingDown) {
     std::fclose(target);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, CopyCore,
-    testing::Values(CoreCase{"Core18905", 18905, 20000, steps(18688, 256, -256)},
-                    CoreCase{"Core512", 512, 600, {512, 256}},
-                    CoreCase{"Core255ShowsNothing", 255, 600, {}},
-                    CoreCase{"Core1", 1, 600, {}},
-                    CoreCase{"SourceEndsOffTheGrid", 1000, 512, {768, 512}},
-                    // The end meets a multiple of 256: one more line shows it.
-                    CoreCase{"SourceEndsOnTheGrid", 1024, 512, {1024, 768, 512}},
-                    CoreCase{"EmptySource", 256, 0, {256}}),
-    [](const testing::TestParamInfo<CoreCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Counts, CopyCore,
+                         testing::Values(CoreCase{"Core18905", 18905, 20000, steps(18688, 256, -256)},
+                                         CoreCase{"Core512", 512, 600, {512, 256}},
+                                         CoreCase{"Core255ShowsNothing", 255, 600, {}}, CoreCase{"Core1", 1, 600, {}},
+                                         CoreCase{"SourceEndsOffTheGrid", 1000, 512, {768, 512}},
+                                         // The end meets a multiple of 256: one more line shows it.
+                                         CoreCase{"SourceEndsOnTheGrid", 1024, 512, {1024, 768, 512}},
+                                         CoreCase{"EmptySource", 256, 0, {256}}),
+                         [](const testing::TestParamInfo<CoreCase>& info) { return std::string(info.param.name); });
 
 class AppendFile : public testing::TestWithParam<long> {};
 

@@ -112,21 +112,50 @@ TEST_P(ElfCoreLength, IsTheFurthestEndTheHeadersAccountFor) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ElfCoreLength,
     testing::Values(
-        ElfCase{"Elf64LeSectionTableLast", true, false, 64, {{0, 0x300}, {0x1000, 0x234}}, 0x1300,
-                {{0, 0, 0}, {progbits, 0x1000, 0x234}, {progbits, 0x1234, 0x99}}, 0x1300 + 3 * 64, 0x1300 + 3 * 64},
+        ElfCase{"Elf64LeSectionTableLast",
+                true,
+                false,
+                64,
+                {{0, 0x300}, {0x1000, 0x234}},
+                0x1300,
+                {{0, 0, 0}, {progbits, 0x1000, 0x234}, {progbits, 0x1234, 0x99}},
+                0x1300 + 3 * 64,
+                0x1300 + 3 * 64},
         ElfCase{"Elf32BeSegmentLast", false, true, 52, {{0, 0x100}, {0x200, 0x777}}, 0, {}, 0x977, 0x977},
-        ElfCase{"Elf64BeSectionBehindTable", true, true, 64, {{0, 0x200}}, 0x400,
-                {{0, 0, 0}, {progbits, 0x600, 0x123}}, 0x723, 0x723},
-        ElfCase{"Elf32LeNobitsHasNoFileContents", false, false, 52, {{0, 0x200}}, 0x300,
-                {{0, 0, 0}, {progbits, 0x200, 0x100}, {nobits, 0x300, 0x10000}}, 0x300 + 3 * 40, 0x300 + 3 * 40},
+        ElfCase{"Elf64BeSectionBehindTable",
+                true,
+                true,
+                64,
+                {{0, 0x200}},
+                0x400,
+                {{0, 0, 0}, {progbits, 0x600, 0x123}},
+                0x723,
+                0x723},
+        ElfCase{"Elf32LeNobitsHasNoFileContents",
+                false,
+                false,
+                52,
+                {{0, 0x200}},
+                0x300,
+                {{0, 0, 0}, {progbits, 0x200, 0x100}, {nobits, 0x300, 0x10000}},
+                0x300 + 3 * 40,
+                0x300 + 3 * 40},
         ElfCase{"Elf32LeProgramTableLast", false, false, 0x500, {{0, 0x80}, {0x80, 0x80}}, 0, {}, 0x540, 0x540},
         ElfCase{"Elf64LeHeaderOnly", true, false, 0, {}, 0, {}, 64, 64},
         ElfCase{"Elf32BeHeaderOnly", false, true, 0, {}, 0, {}, 52, 52},
-        ElfCase{"Elf64LeCountInSection0", true, false, 64, {{0, 0x100}}, 0x200,
-                {{0, 0, 0}, {progbits, 0x100, 0x100}}, 0x200 + 2 * 64, 0x200 + 2 * 64, true},
+        ElfCase{"Elf64LeCountInSection0",
+                true,
+                false,
+                64,
+                {{0, 0x100}},
+                0x200,
+                {{0, 0, 0}, {progbits, 0x100, 0x100}},
+                0x200 + 2 * 64,
+                0x200 + 2 * 64,
+                true},
         ElfCase{"Elf64LeProgramTableCut", true, false, 64, {{0, 0x100}, {0x100, 0x100}}, 0, {}, 100, 0},
-        ElfCase{"Elf32BeSectionTableCut", false, true, 52, {{0, 0x100}}, 0x100, {{0, 0, 0}, {progbits, 0, 8}}, 0x130,
-                0},
+        ElfCase{
+            "Elf32BeSectionTableCut", false, true, 52, {{0, 0x100}}, 0x100, {{0, 0, 0}, {progbits, 0, 8}}, 0x130, 0},
         ElfCase{"Elf64HeaderCut", true, false, 0, {}, 0, {}, 40, 0}),
     [](const testing::TestParamInfo<ElfCase>& info) { return std::string(info.param.name); });
 
@@ -154,8 +183,8 @@ class MzCoreLength : public testing::TestWithParam<MzCase> {};
 
 TEST_P(MzCoreLength, IsTheLoadImage) {
     const MzCase& c = GetParam();
-    Bytes mz = {'M', 'Z', uint8_t(c.lastPageBytes), uint8_t(c.lastPageBytes >> 8), uint8_t(c.pages),
-                uint8_t(c.pages >> 8)};
+    Bytes mz = {
+        'M', 'Z', uint8_t(c.lastPageBytes), uint8_t(c.lastPageBytes >> 8), uint8_t(c.pages), uint8_t(c.pages >> 8)};
     EXPECT_EQ(coreLengthOf(mz), c.expected);
     mz.resize(70000, 'F');  // what lies behind the header changes nothing
     EXPECT_EQ(coreLengthOf(mz), c.expected);
@@ -163,9 +192,8 @@ TEST_P(MzCoreLength, IsTheLoadImage) {
 
 INSTANTIATE_TEST_SUITE_P(Headers, MzCoreLength,
                          testing::Values(MzCase{473, 37, 18905}, MzCase{100, 1, 100}, MzCase{511, 128, 65535},
-                                         MzCase{1, 1, 1},
-                                         MzCase{0, 2, 1024},       // last page full
-                                         MzCase{10, 300, 153098},  // past 64 KiB
+                                         MzCase{1, 1, 1}, MzCase{0, 2, 1024},  // last page full
+                                         MzCase{10, 300, 153098},              // past 64 KiB
                                          MzCase{512, 1, 0}, MzCase{100, 0, 0}));
 
 TEST(CoreLengthRefuses, WhatIsNoExecutableOrCannotBeRead) {

@@ -22,9 +22,7 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void spit(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string pattern(size_t length, int seed) {
     std::string s(length, '\0');
@@ -33,7 +31,7 @@ std::string pattern(size_t length, int seed) {
 }
 
 struct stat statOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     lstat(path.c_str(), &st);
     return st;
 }

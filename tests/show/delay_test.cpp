@@ -89,8 +89,7 @@ TEST(Delay, FiftyFiveMsFromATickEdgeEndsWithinTheTick) {
         delayMs(0);
         uint8_t before = readTickCountLow();
         uint8_t held;
-        while ((held = readTickCountLow()) == before) {
-        }
+        while ((held = readTickCountLow()) == before) {}
         delayMs(55);
         EXPECT_EQ(readTickCountLow(), held) << cycleNs;
     }

@@ -23,7 +23,8 @@ inline Bytes pbmForm(const Bytes& pixels, const Bytes& palette) {
     putText(body, "PBM ");
     putText(body, "BMHD");
     putBE32(body, 20);
-    const uint8_t bmhd[20] = {320 >> 8, 320 & 0xFF, 0, 200, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 1, 1, 320 >> 8, 320 & 0xFF, 0, 200};
+    const uint8_t bmhd[20] = {320 >> 8, 320 & 0xFF, 0, 200, 0, 0, 0,        0,          8, 0,
+                              0,        0,          0, 0,   1, 1, 320 >> 8, 320 & 0xFF, 0, 200};
     body.insert(body.end(), bmhd, bmhd + 20);
     putText(body, "CMAP");
     putBE32(body, 768);

@@ -188,8 +188,10 @@ TEST_F(Show, SelfContainedEndOfData) {
         Bytes tail;
         int cut;  // bytes taken off the last FORM
         bool loops;
-    } cases[] = {{"ends at dataEnd", {}, 0, true},    {"1 byte more", {0}, 0, true},
-                 {"3 bytes more", {1, 2, 3}, 0, true}, {"4 bytes more", {'J', 'U', 'N', 'K'}, 0, false},
+    } cases[] = {{"ends at dataEnd", {}, 0, true},
+                 {"1 byte more", {0}, 0, true},
+                 {"3 bytes more", {1, 2, 3}, 0, true},
+                 {"4 bytes more", {'J', 'U', 'N', 'K'}, 0, false},
                  {"last FORM cut short", {}, 10, true}};
     for (auto& c : cases) {
         SetUp();
@@ -223,10 +225,10 @@ TEST_F(Show, AllocationFailures) {
         int messages;
         size_t calls;
     } cases[] = {
-        {"-", 2, 0, 1, 1},      // before the first picture: the show ends
-        {"+-+", 2, 2, 1, 4},    // after one: the next cycle tries again
+        {"-", 2, 0, 1, 1},    // before the first picture: the show ends
+        {"+-+", 2, 2, 1, 4},  // after one: the next cycle tries again
         {"+--+", 2, 2, 2, 5},
-        {"+-", 2, 1, 3, 4},     // failing for good ends the show after three
+        {"+-", 2, 1, 3, 4},  // failing for good ends the show after three
     };
     for (auto& c : cases) {
         if (c.shown && !readerHere()) GTEST_SKIP() << "the picture reader cannot decode a plain PBM FORM yet";

@@ -5,7 +5,7 @@
 #include "picture.h"
 
 struct ConvertOptions {
-    bool fill = false; // crop to the screen's shape instead of adding bars
+    bool fill = false;  // crop to the screen's shape instead of adding bars
     int colours = 256;
 };
 

@@ -15,7 +15,7 @@ bool writeFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, 
 // "dir/photo.jpg" -> "dir/photo.lbm".
 std::string lbmPathFor(const std::string& input);
 
-std::string directoryOf(const std::string& path); // "." when there is none
+std::string directoryOf(const std::string& path);  // "." when there is none
 
 // The process's umask; call once before starting threads.
 mode_t creationMask();

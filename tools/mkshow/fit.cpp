@@ -7,7 +7,7 @@
 
 Placement fitToScreen(int width, int height, bool fill) {
     Placement p{0, 0, double(width), double(height), 0, 0, screenWidth, screenHeight};
-    double screenShape = screenWidth / (screenHeight * pixelAspect); // 4:3
+    double screenShape = screenWidth / (screenHeight * pixelAspect);  // 4:3
     double shape = double(width) / height;
     if (fill) {
         if (shape > screenShape) {

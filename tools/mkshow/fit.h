@@ -11,6 +11,6 @@ struct Placement {
     int dstX, dstY, dstW, dstH;
 };
 
-constexpr double pixelAspect = 1.2; // height / width of one screen pixel
+constexpr double pixelAspect = 1.2;  // height / width of one screen pixel
 
 Placement fitToScreen(int width, int height, bool fill);

@@ -40,7 +40,7 @@ int exifOrientation(const std::vector<uint8_t>& file) {
     if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8) return 1;
     while (pos + 4 <= file.size() && file[pos] == 0xFF) {
         unsigned marker = file[pos + 1];
-        if (marker == 0xDA || marker == 0xD9) break; // image data: no more metadata
+        if (marker == 0xDA || marker == 0xD9) break;  // image data: no more metadata
         size_t length = get16(&file[pos + 2], true);
         if (length < 2 || pos + 2 + length > file.size()) break;
         const uint8_t* seg = &file[pos + 4];
@@ -94,7 +94,7 @@ void applyOrientation(RgbaImage& image, int orientation) {
     image.height = oh;
 }
 
-} // namespace
+}  // namespace
 
 bool loadImage(const char* path, RgbaImage& image, std::string& why) {
     std::vector<uint8_t> file;

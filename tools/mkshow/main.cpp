@@ -21,16 +21,17 @@
 
 namespace {
 
-const char usage[] = "Usage: mkshow [-o SHOW] [--fill] [--colors N] PICTURE...\n"
-                     "Turns PNG, JPEG, GIF and BMP pictures into 320 x 200 pictures in 256 colours.\n"
-                     "  -o SHOW      make one self-contained slideshow SHOW of all the pictures\n"
-                     "               (without it, each PICTURE gets a .lbm beside it)\n"
-                     "  --fill       fill the screen, cropping what sticks out, instead of black bars\n"
-                     "  --colors N   at most N colours a picture, 2 to 256 (default 256)\n"
-                     "  --viewer V   the viewer to copy for -o (default: vgashow beside mkshow)\n";
+const char usage[] =
+    "Usage: mkshow [-o SHOW] [--fill] [--colors N] PICTURE...\n"
+    "Turns PNG, JPEG, GIF and BMP pictures into 320 x 200 pictures in 256 colours.\n"
+    "  -o SHOW      make one self-contained slideshow SHOW of all the pictures\n"
+    "               (without it, each PICTURE gets a .lbm beside it)\n"
+    "  --fill       fill the screen, cropping what sticks out, instead of black bars\n"
+    "  --colors N   at most N colours a picture, 2 to 256 (default 256)\n"
+    "  --viewer V   the viewer to copy for -o (default: vgashow beside mkshow)\n";
 
 struct Options {
-    std::string show; // empty: one .lbm a picture
+    std::string show;  // empty: one .lbm a picture
     std::string viewer;
     ConvertOptions convert;
     std::vector<std::string> pictures;
@@ -68,8 +69,8 @@ bool parseArguments(int argc, char** argv, Options& o) {
 }
 
 struct Job {
-    std::string input, output; // output empty in show mode
-    std::string failure;       // the whole "Cannot ..." line, when it failed
+    std::string input, output;  // output empty in show mode
+    std::string failure;        // the whole "Cannot ..." line, when it failed
     bool done = false;
 };
 
@@ -81,7 +82,8 @@ void claimOutputs(std::vector<Job>& jobs) {
         for (size_t k = 0; k < jobs.size() && j.failure.empty(); ++k) {
             if (j.output == jobs[k].input || sameFile(j.output, jobs[k].input))
                 j.failure = "Cannot write " + j.output + ": it is one of the pictures";
-            else if (k < i && jobs[k].failure.empty() && (j.output == jobs[k].output || sameFile(j.output, jobs[k].output)))
+            else if (k < i && jobs[k].failure.empty() &&
+                     (j.output == jobs[k].output || sameFile(j.output, jobs[k].output)))
                 j.failure = "Cannot write " + j.output + ": " + jobs[k].input + " makes it too";
         }
     }
@@ -99,7 +101,7 @@ void convertOne(Job& job, const Options& o, const std::string& pieceDir, size_t 
     if (!writeFileWhole(job.output, form, why)) job.failure = "Cannot write " + job.output + ": " + why;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     Options o;

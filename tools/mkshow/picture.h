@@ -7,7 +7,7 @@
 
 struct RgbaImage {
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels; // width * height * 4, rows top down
+    std::vector<uint8_t> pixels;  // width * height * 4, rows top down
 };
 
 constexpr int screenWidth = 320;
@@ -15,6 +15,6 @@ constexpr int screenHeight = 200;
 
 struct ScreenPicture {
     uint8_t pixels[screenWidth * screenHeight];
-    uint8_t palette[768]; // entries past `colours` are black
+    uint8_t palette[768];  // entries past `colours` are black
     int colours;
 };

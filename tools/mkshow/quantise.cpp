@@ -17,7 +17,7 @@ struct Liq {
     }
 };
 
-} // namespace
+}  // namespace
 
 bool quantise(const std::vector<uint8_t>& rgba, const Placement& p, int colours, ScreenPicture& picture,
               std::string& why) {

@@ -29,7 +29,7 @@ const std::array<float, 256>& linearTable() {
     return table;
 }
 
-} // namespace
+}  // namespace
 
 float srgbToLinear(uint8_t v) { return linearTable()[v]; }
 

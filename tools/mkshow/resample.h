@@ -20,7 +20,7 @@ std::vector<uint8_t> resampleToScreen(const RgbaImage& image, const Placement& p
 // first[j] .. first[j] + count[j] - 1 with weights summing to 1.
 struct AxisWeights {
     std::vector<int> first, count;
-    std::vector<float> weights; // count[j] entries for each j, back to back
-    std::vector<int> offset;    // where j's weights begin
+    std::vector<float> weights;  // count[j] entries for each j, back to back
+    std::vector<int> offset;     // where j's weights begin
 };
 AxisWeights axisWeights(int sourceSize, double sourceStart, double sourceLength, int destinationSize);

@@ -67,7 +67,7 @@ std::string firstComplaint(const std::string& logPath) {
     return found;
 }
 
-} // namespace
+}  // namespace
 
 std::string defaultViewerPath() {
     if (const char* env = std::getenv("MKSHOW_VIEWER"); env && *env) return env;
@@ -112,8 +112,7 @@ bool makeShow(const std::string& viewerPath, const std::string& showPath, const 
             why = "cannot run the viewer: " + std::string(std::strerror(err));
             ok = false;
         } else {
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
             long long expected = fileSize(viewerPath);
             for (const auto& p : pictures) expected += fileSize(p);
             std::string complaint = firstComplaint(logPath);

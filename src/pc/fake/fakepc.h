@@ -33,11 +33,11 @@ struct FakeExit {
 struct FakePc {
     std::deque<FakeEvent> scriptedKeys;  // in time order
     std::vector<PortWrite> portWrites;
-    std::vector<FakeEvent> modeSets;     // value: the mode
-    std::vector<int64_t> frameMoves;     // times of whole-buffer moves
-    std::vector<PortWrite> pokes;        // single-byte frame writes; port: the offset
-    std::vector<int64_t> keyTests;       // times of keyAvailable calls
-    std::vector<FakeEvent> keysRead;     // value: the code returned
+    std::vector<FakeEvent> modeSets;  // value: the mode
+    std::vector<int64_t> frameMoves;  // times of whole-buffer moves
+    std::vector<PortWrite> pokes;     // single-byte frame writes; port: the offset
+    std::vector<int64_t> keyTests;    // times of keyAvailable calls
+    std::vector<FakeEvent> keysRead;  // value: the code returned
     uint8_t frameBuffer[frameBufferSize] = {};
     Dac dac;
     int mode = 0x03;

@@ -56,7 +56,8 @@ static PcKey keyFor(SDL_Keycode sym, Uint16 mod) {
     if ((mod & KMOD_CTRL) && sym >= SDLK_a && sym <= SDLK_z) return plainKey(uint8_t(sym - SDLK_a + 1));
     bool numLock = mod & KMOD_NUM;
     switch (sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return plainKey(13);
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return plainKey(13);
     case SDLK_BACKSPACE: return plainKey(8);
     case SDLK_TAB: return plainKey(9);
     case SDLK_ESCAPE: return plainKey(27);
@@ -109,9 +110,7 @@ static void toggleFullScreen(Window& w) {
 
 static void handleEvent(Window& w, const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT:
-        noteCtrlC();
-        break;
+    case SDL_QUIT: noteCtrlC(); break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) noteCtrlC();
         w.redraw = true;
@@ -140,8 +139,7 @@ static void handleEvent(Window& w, const SDL_Event& e) {
             for (const char* c = e.text.text; *c; ++c) pushKey(plainKey(uint8_t(*c)));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -173,8 +171,8 @@ static const char* openWindow(Window& w) {
         return startFailureText;
     }
     if (invisibleDriver(w.sdl->GetCurrentVideoDriver())) return "no display server answered";
-    w.window = w.sdl->CreateWindow("vgashow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                                   SDL_WINDOW_RESIZABLE);
+    w.window =
+        w.sdl->CreateWindow("vgashow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
     if (w.window) w.renderer = w.sdl->CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     if (w.renderer)
         w.texture = w.sdl->CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
@@ -199,8 +197,8 @@ static void draw(Window& w, bool changed, const uint8_t* frame, const uint8_t* r
         static uint32_t colours[256];
         static uint32_t pixels[frameBufferSize];
         for (int i = 0; i < 256; ++i)
-            colours[i] = 0xFF000000u | uint32_t(dacTo8Bit(rgb[i * 3])) << 16 | uint32_t(dacTo8Bit(rgb[i * 3 + 1])) << 8 |
-                         dacTo8Bit(rgb[i * 3 + 2]);
+            colours[i] = 0xFF000000u | uint32_t(dacTo8Bit(rgb[i * 3])) << 16 |
+                         uint32_t(dacTo8Bit(rgb[i * 3 + 1])) << 8 | dacTo8Bit(rgb[i * 3 + 2]);
         for (int i = 0; i < frameBufferSize; ++i) pixels[i] = colours[frame[i]];
         w.sdl->UpdateTexture(w.texture, nullptr, pixels, 320 * 4);
     }

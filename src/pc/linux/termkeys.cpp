@@ -45,14 +45,24 @@ static PcKey letterKey(uint8_t c) {
 // ESC [ n ~ as xterm, rxvt and the Linux console number their keys.
 static PcKey tildeKey(int n) {
     switch (n) {
-    case 1: case 7: return extended(71);
+    case 1:
+    case 7: return extended(71);
     case 2: return extended(82);
     case 3: return extended(83);
-    case 4: case 8: return extended(79);
+    case 4:
+    case 8: return extended(79);
     case 5: return extended(73);
     case 6: return extended(81);
-    case 11: case 12: case 13: case 14: case 15: return extended(uint8_t(59 + n - 11));
-    case 17: case 18: case 19: case 20: case 21: return extended(uint8_t(64 + n - 17));
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return extended(uint8_t(59 + n - 11));
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return extended(uint8_t(64 + n - 17));
     case 23: return extended(133);
     case 24: return extended(134);
     default: return PcKey{};
