@@ -38,13 +38,13 @@ bool shownPixels(const std::string& path, std::vector<uint8_t>& rgb) {
         std::fclose(f);
         if (status != 0) return false;
         for (int i = 0; i < pictureSize; ++i)
-            for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = displayedComponent(palette[pixels[i] * 3 + c]);
+            for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = dacTo8Bit(uint8_t(palette[pixels[i] * 3 + c] >> 2));
         return true;
     }
     int w, h, n;
     uint8_t* p = stbi_load(path.c_str(), &w, &h, &n, 3);
     if (!p || w != 320 || h != 200) return false;
-    for (int i = 0; i < pictureSize * 3; ++i) rgb[i] = displayedComponent(p[i]);
+    for (int i = 0; i < pictureSize * 3; ++i) rgb[i] = dacTo8Bit(uint8_t(p[i] >> 2));
     stbi_image_free(p);
     return true;
 }

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-static std::string directoryOf(const std::string& path) {
+std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
@@ -35,16 +35,19 @@ bool createBeside(const std::string& target, NewFile& file) {
     return true;
 }
 
-bool finishFile(FILE* stream, const struct stat& like) {
+bool finishFile(FILE* stream, mode_t mode) {
     bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
     int fd = fileno(stream);
-    // Only root may give the file away, else it stays the caller's. Owner
-    // first: a change of owner clears the set-id bits.
-    [[maybe_unused]] int owned = fchown(fd, like.st_uid, like.st_gid);
-    if (fchmod(fd, like.st_mode & 07777) != 0) ok = false;
+    if (fchmod(fd, mode & 07777) != 0) ok = false;
     if (fsync(fd) != 0) ok = false;
     if (std::fclose(stream) != 0) ok = false;
     return ok;
+}
+
+bool finishFileLike(FILE* stream, const struct stat& like) {
+    // Owner first: a change of owner clears the set-id bits.
+    [[maybe_unused]] int owned = fchown(fileno(stream), like.st_uid, like.st_gid);
+    return finishFile(stream, like.st_mode);
 }
 
 bool renameOver(const std::string& from, const std::string& target) {

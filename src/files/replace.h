@@ -1,27 +1,34 @@
 #pragma once
 // Replacing a file whole. A running executable cannot be opened for writing,
-// and removing it before a rename that may fail would lose it; so its new
+// and removing a file before a rename that may fail would lose it; so new
 // content goes to a fresh file in the same directory, which is flushed to
-// disk, given the old file's permission bits and renamed over it in one step.
+// disk, given its permission bits and renamed over the old one in one step.
+// Until that step the old file is exactly as it was.
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+
+// "dir/name" -> "dir"; "name" -> "."; "/name" -> "/".
+std::string directoryOf(const std::string& path);
+
+// The file that path names, through any symbolic links, so that a link is
+// kept and its target rewritten; path itself where it cannot be resolved.
+std::string realTarget(const char* path);
 
 struct NewFile {
     FILE* stream = nullptr;
     std::string path;
 };
 
-// The file that path names, through any symbolic links, so that a link is
-// kept and its target rewritten; path itself where it cannot be resolved.
-std::string realTarget(const char* path);
-
 // A fresh, empty file beside target, readable by its owner only until finished.
 bool createBeside(const std::string& target, NewFile& file);
 
-// Flushes stream to disk, gives its file the owner (where allowed) and the
-// permission bits of like, and closes it. False if any byte or the flush failed.
-bool finishFile(FILE* stream, const struct stat& like);
+// Flushes stream to disk, gives its file the permission bits `mode` and
+// closes it. False if any byte or the flush failed.
+bool finishFile(FILE* stream, mode_t mode);
+// The same with the owner (where allowed: only root may give a file away)
+// and the permission bits of like.
+bool finishFileLike(FILE* stream, const struct stat& like);
 
 // Renames from over target in one step; the directory entry is then synced.
 bool renameOver(const std::string& from, const std::string& target);

@@ -35,7 +35,7 @@ static void append(const char* exePath, int fileCount, char** files) {
         return;
     }
     if (ok) {
-        ok = finishFile(next.stream, exeStat);
+        ok = finishFileLike(next.stream, exeStat);
         next.stream = nullptr;
     }
     if (ok) ok = renameOver(next.path, exe);

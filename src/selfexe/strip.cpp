@@ -38,7 +38,7 @@ static bool moveViewTmpOver(const std::string& exe, const struct stat& exeStat) 
     bool ok = createBeside(exe, beside) && copyAll(source, beside.stream);
     std::fclose(source);
     if (ok) {
-        ok = finishFile(beside.stream, exeStat);
+        ok = finishFileLike(beside.stream, exeStat);
         beside.stream = nullptr;
     }
     if (ok) ok = renameOver(beside.path, exe);
@@ -68,7 +68,7 @@ static void strip(const char* exePath, int32_t coreLength) {
     }
     // The executable is replaced only by a whole copy of its core, on disk.
     bool written = copyCore(source, target, coreLength);
-    written = finishFile(target, exeStat) && written;
+    written = finishFileLike(target, exeStat) && written;
     bool read = !std::ferror(source);
     std::fclose(source);
     if (!read || !written) {

@@ -58,7 +58,7 @@ TEST(Quantise, KeepsToTheColourLimitAndTheDacsSixBits) {
         EXPECT_LE(out->colours, limit);
         std::set<int> used(out->pixels, out->pixels + sizeof out->pixels);
         EXPECT_LT(*used.rbegin(), out->colours);
-        for (uint8_t v : out->palette) ASSERT_EQ(displayedComponent(v), v) << "limit " << limit;
+        for (uint8_t v : out->palette) ASSERT_EQ(dacTo8Bit(uint8_t(v >> 2)), v) << "limit " << limit;
         if (limit == 256) {
             EXPECT_GT(used.size(), 200u);  // a smooth picture uses what it is given
         }

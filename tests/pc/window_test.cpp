@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "display.h"
+#include "window.h"
 #include "pc.h"
 
 // The show's thread writes frame buffer and DAC the ways the show does

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "convert.h"
-#include "files.h"
+#include "outputs.h"
 #include "form.h"
-#include "show.h"
+#include "selfcontained.h"
 
 namespace {
 

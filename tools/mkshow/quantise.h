@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "dac.h"
 #include "fit.h"
 #include "picture.h"
 
-// What the screen shows for a stored 8-bit component.
-constexpr uint8_t displayedComponent(uint8_t v) { return uint8_t((v >> 2) << 2 | v >> 6); }
-
 // `rgba` is the placement's dstW x dstH picture; the bars around it are
-// black. At most `colours` entries (2 to 256), all in displayed form.
+// black. At most `colours` entries (2 to 256), all in displayed form (dacTo8Bit of their upper six bits).
 bool quantise(const std::vector<uint8_t>& rgba, const Placement& placement, int colours, ScreenPicture& picture,
               std::string& why);

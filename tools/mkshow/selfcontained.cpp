@@ -1,4 +1,4 @@
-#include "show.h"
+#include "selfcontained.h"
 
 #include <cerrno>
 #include <climits>
@@ -11,7 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "files.h"
+#include "outputs.h"
+#include "replace.h"
 
 extern char** environ;
 
@@ -20,34 +21,6 @@ namespace {
 long long fileSize(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
-}
-
-bool copyInto(const std::string& from, int toFd, std::string& why) {
-    int in = open(from.c_str(), O_RDONLY);
-    if (in < 0) {
-        why = "cannot read the viewer " + from + ": " + std::strerror(errno);
-        return false;
-    }
-    char block[65536];
-    ssize_t n;
-    bool ok = true;
-    while ((n = read(in, block, sizeof block)) != 0) {
-        if (n < 0 && errno == EINTR) continue;
-        ssize_t done = 0;
-        while (n > 0 && done < n) {
-            ssize_t w = write(toFd, block + done, size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) break;
-            done += w;
-        }
-        if (n < 0 || done < n) {
-            why = std::strerror(errno ? errno : EIO);
-            ok = false;
-            break;
-        }
-    }
-    close(in);
-    return ok;
 }
 
 // The viewer's first "Cannot" line, which is how its "-a" reports trouble
@@ -80,54 +53,60 @@ std::string defaultViewerPath() {
 
 bool makeShow(const std::string& viewerPath, const std::string& showPath, const std::vector<std::string>& pictures,
               std::string& why) {
-    std::string temp = directoryOf(showPath) + "/.mkshow-show-XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        why = std::strerror(errno);
+    FILE* viewer = std::fopen(viewerPath.c_str(), "rb");
+    struct stat viewerStat;
+    if (!viewer || fstat(fileno(viewer), &viewerStat) != 0) {
+        why = "cannot read the viewer " + viewerPath + ": " + std::strerror(errno);
+        if (viewer) std::fclose(viewer);
         return false;
     }
-    struct stat viewerStat;
-    bool ok = stat(viewerPath.c_str(), &viewerStat) == 0;
-    if (!ok) why = "cannot find the viewer " + viewerPath + ": " + std::strerror(errno);
-    ok = ok && copyInto(viewerPath, fd, why);
-    if (ok) fchmod(fd, (viewerStat.st_mode & 0777 & ~creationMask()) | S_IRWXU);
-    close(fd);
-    std::string logPath = temp + ".log";
+    NewFile show;
+    errno = 0;
+    bool ok = createBeside(showPath, show) && copyAll(viewer, show.stream);
+    std::fclose(viewer);
     if (ok) {
-        // Run by a path with a slash, so that no $PATH search finds another.
-        std::string program = temp[0] == '/' ? temp : "./" + temp;
-        std::vector<char*> argv{program.data(), const_cast<char*>("-a")};
-        for (const auto& p : pictures) argv.push_back(const_cast<char*>(p.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid;
-        int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        if (err) {
-            why = "cannot run the viewer: " + std::string(std::strerror(err));
+        ok = finishFile(show.stream, (viewerStat.st_mode & 0777 & ~creationMask()) | S_IRWXU);
+        show.stream = nullptr;
+    }
+    if (!ok) {
+        why = std::strerror(errno ? errno : EIO);
+        discard(show);
+        return false;
+    }
+    std::string logPath = show.path + ".log";
+    // Run by a path with a slash, so that no $PATH search finds another.
+    std::string program = show.path[0] == '/' ? show.path : "./" + show.path;
+    std::vector<char*> argv{program.data(), const_cast<char*>("-a")};
+    for (const auto& p : pictures) argv.push_back(const_cast<char*>(p.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid;
+    int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (err) {
+        why = "cannot run the viewer: " + std::string(std::strerror(err));
+        ok = false;
+    } else {
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        long long expected = fileSize(viewerPath);
+        for (const auto& p : pictures) expected += fileSize(p);
+        std::string complaint = firstComplaint(logPath);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !complaint.empty() || fileSize(show.path) != expected) {
+            why = "the viewer's -a did not append the pictures" +
+                  (complaint.empty() ? std::string() : " (" + complaint + ")");
             ok = false;
-        } else {
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-            long long expected = fileSize(viewerPath);
-            for (const auto& p : pictures) expected += fileSize(p);
-            std::string complaint = firstComplaint(logPath);
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !complaint.empty() || fileSize(temp) != expected) {
-                why = "the viewer's -a did not append the pictures" +
-                      (complaint.empty() ? std::string() : " (" + complaint + ")");
-                ok = false;
-            }
         }
     }
     unlink(logPath.c_str());
-    if (ok && rename(temp.c_str(), showPath.c_str()) != 0) {
+    if (ok && !renameOver(show.path, showPath)) {
         why = std::strerror(errno);
         ok = false;
     }
-    if (!ok) unlink(temp.c_str());
+    if (!ok) discard(show);
     return ok;
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../dac.h"
-#include "../pc.h"
+#include "dac.h"
+#include "pc.h"
 
 constexpr int fakeCtrlC = -1;  // a scripted "key" that is Ctrl-C
 

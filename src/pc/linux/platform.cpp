@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "ctrlc.h"
-#include "display.h"
+#include "window.h"
 #include "keyqueue.h"
 #include "pc.h"
 #include "terminal.h"

@@ -2,42 +2,29 @@
 
 #include <cstring>
 
-static PcKey plain(uint8_t code) {
-    PcKey k;
-    k.count = 1;
-    k.codes[0] = code;
-    return k;
-}
-static PcKey extended(uint8_t scan) {
-    PcKey k;
-    k.count = 2;
-    k.codes[1] = scan;
-    return k;
-}
-
 static PcKey byteKey(uint8_t b) {
-    if (b == '\r' || b == '\n') return plain(13);
-    if (b == 127 || b == 8) return plain(8);
+    if (b == '\r' || b == '\n') return plainKey(keyCode::enter);
+    if (b == 127 || b == 8) return plainKey(keyCode::backspace);
     // 0 would read as the start of an extended key; bytes above 127 are
     // parts of characters no PC key gives.
     if (b == 0 || b > 127) return PcKey{};
-    return plain(b);
+    return plainKey(b);
 }
 
 // Final letter of CSI/SS3 sequences: arrows, Home, End, F1-F4, keypad Enter.
 static PcKey letterKey(uint8_t c) {
     switch (c) {
-    case 'A': return extended(72);
-    case 'B': return extended(80);
-    case 'C': return extended(77);
-    case 'D': return extended(75);
-    case 'H': return extended(71);
-    case 'F': return extended(79);
-    case 'P': return extended(59);
-    case 'Q': return extended(60);
-    case 'R': return extended(61);
-    case 'S': return extended(62);
-    case 'M': return plain(13);
+    case 'A': return extendedKey(scanCode::up);
+    case 'B': return extendedKey(scanCode::down);
+    case 'C': return extendedKey(scanCode::right);
+    case 'D': return extendedKey(scanCode::left);
+    case 'H': return extendedKey(scanCode::home);
+    case 'F': return extendedKey(scanCode::end);
+    case 'P': return extendedKey(scanCode::f1);
+    case 'Q': return extendedKey(scanCode::f1 + 1);
+    case 'R': return extendedKey(scanCode::f1 + 2);
+    case 'S': return extendedKey(scanCode::f1 + 3);
+    case 'M': return plainKey(keyCode::enter);
     default: return PcKey{};
     }
 }
@@ -46,25 +33,25 @@ static PcKey letterKey(uint8_t c) {
 static PcKey tildeKey(int n) {
     switch (n) {
     case 1:
-    case 7: return extended(71);
-    case 2: return extended(82);
-    case 3: return extended(83);
+    case 7: return extendedKey(scanCode::home);
+    case 2: return extendedKey(scanCode::insert);
+    case 3: return extendedKey(scanCode::del);
     case 4:
-    case 8: return extended(79);
-    case 5: return extended(73);
-    case 6: return extended(81);
+    case 8: return extendedKey(scanCode::end);
+    case 5: return extendedKey(scanCode::pageUp);
+    case 6: return extendedKey(scanCode::pageDown);
     case 11:
     case 12:
     case 13:
     case 14:
-    case 15: return extended(uint8_t(59 + n - 11));
+    case 15: return extendedKey(uint8_t(scanCode::f1 + n - 11));
     case 17:
     case 18:
     case 19:
     case 20:
-    case 21: return extended(uint8_t(64 + n - 17));
-    case 23: return extended(133);
-    case 24: return extended(134);
+    case 21: return extendedKey(uint8_t(scanCode::f1 + 5 + n - 17));
+    case 23: return extendedKey(scanCode::f11);
+    case 24: return extendedKey(scanCode::f12);
     default: return PcKey{};
     }
 }
@@ -84,14 +71,14 @@ ParseStatus parseTerminalKey(const uint8_t* s, int n, int* used, PcKey* key) {
     }
     if (s[1] != '[') {  // Escape, then an ordinary key
         *used = 1;
-        *key = plain(27);
+        *key = plainKey(keyCode::escape);
         return ParseStatus::key;
     }
     if (n < 3) return ParseStatus::incomplete;
     if (s[2] == '[') {  // Linux console F1-F5: ESC [ [ A..E
         if (n < 4) return ParseStatus::incomplete;
         *used = 4;
-        *key = s[3] >= 'A' && s[3] <= 'E' ? extended(uint8_t(59 + s[3] - 'A')) : PcKey{};
+        *key = s[3] >= 'A' && s[3] <= 'E' ? extendedKey(uint8_t(scanCode::f1 + s[3] - 'A')) : PcKey{};
         return ParseStatus::key;
     }
     // CSI: parameters and intermediates (0x20-0x3F), then a final byte.
@@ -141,7 +128,7 @@ bool nextTerminalKey(TerminalDecoder& d, int64_t nowNs, bool final, PcKey* key) 
             bool full = d.count == int(sizeof d.pending);
             if (!final && !full && nowNs - d.sinceNs < escapeTimeoutNs) return false;
             used = 1;
-            k = plain(27);
+            k = plainKey(keyCode::escape);
         }
         drop(d, used, nowNs);
         if (k.count > 0) {

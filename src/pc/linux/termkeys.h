@@ -5,11 +5,7 @@
 // sequence by time, so an unfinished sequence waits a little for its rest.
 #include <cstdint>
 
-// Codes of one key: count is 0 (nothing for the program), 1 or 2.
-struct PcKey {
-    int count = 0;
-    uint8_t codes[2] = {};
-};
+#include "pckey.h"
 
 // Result of looking at the front of the pending bytes.
 enum class ParseStatus { key, incomplete };

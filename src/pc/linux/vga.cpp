@@ -1,10 +1,10 @@
-#include "screen.h"
+#include "vga.h"
 
 #include <cstring>
 #include <mutex>
 
 #include "dac.h"
-#include "display.h"
+#include "window.h"
 
 // Written only by the show's thread, always under screenMutex; the display
 // thread copies under the same lock, so it sees a whole frame buffer and DAC

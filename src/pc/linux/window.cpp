@@ -1,12 +1,12 @@
 // The pixel pipeline: the show writes palette indices into the frame buffer
-// and 6-bit colours into the DAC (screen.cpp). Up to 70 times a second, when
+// and 6-bit colours into the DAC (vga.cpp). Up to 70 times a second, when
 // either changed, the display thread copies both under the lock, turns each
 // index into its DAC colour widened to 8 bits ((v << 2) | (v >> 4)) in a
 // 320 x 200 ARGB texture, and SDL's software renderer scales that, nearest
 // neighbour, into the largest 4:3 rectangle of the window with black bars
 // around it: each VGA pixel 1.2 times as tall as wide, as on a monitor.
 // Every SDL call is made on this thread; the show's thread never waits for it.
-#include "display.h"
+#include "window.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -22,8 +22,9 @@
 #include "dac.h"
 #include "keyqueue.h"
 #include "letterbox.h"
-#include "screen.h"
 #include "sdlapi.h"
+#include "vga.h"
+#include "windowkeys.h"
 
 static constexpr int64_t framePeriodNs = 1'000'000'000 / 70;
 
@@ -45,52 +46,6 @@ static void answerStart(const char* failure) {
     startAnswered = true;
     startFailure = failure;
     startDone.notify_all();
-}
-
-static PcKey plainKey(uint8_t code) { return PcKey{1, {code, 0}}; }
-static PcKey extendedKey(uint8_t scan) { return PcKey{2, {0, scan}}; }
-
-// Keys that SDL reports as key presses rather than text. Printable keys come
-// as text input, so the keyboard layout and Shift are the system's.
-static PcKey keyFor(SDL_Keycode sym, Uint16 mod) {
-    if ((mod & KMOD_CTRL) && sym >= SDLK_a && sym <= SDLK_z) return plainKey(uint8_t(sym - SDLK_a + 1));
-    bool numLock = mod & KMOD_NUM;
-    switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return plainKey(13);
-    case SDLK_BACKSPACE: return plainKey(8);
-    case SDLK_TAB: return plainKey(9);
-    case SDLK_ESCAPE: return plainKey(27);
-    case SDLK_UP: return extendedKey(72);
-    case SDLK_DOWN: return extendedKey(80);
-    case SDLK_LEFT: return extendedKey(75);
-    case SDLK_RIGHT: return extendedKey(77);
-    case SDLK_HOME: return extendedKey(71);
-    case SDLK_END: return extendedKey(79);
-    case SDLK_PAGEUP: return extendedKey(73);
-    case SDLK_PAGEDOWN: return extendedKey(81);
-    case SDLK_INSERT: return extendedKey(82);
-    case SDLK_DELETE: return extendedKey(83);
-    case SDLK_F12: return extendedKey(134);
-    default: break;
-    }
-    if (sym >= SDLK_F1 && sym <= SDLK_F10) return extendedKey(uint8_t(59 + sym - SDLK_F1));
-    if (!numLock) {  // the keypad as cursor keys
-        switch (sym) {
-        case SDLK_KP_8: return extendedKey(72);
-        case SDLK_KP_2: return extendedKey(80);
-        case SDLK_KP_4: return extendedKey(75);
-        case SDLK_KP_6: return extendedKey(77);
-        case SDLK_KP_7: return extendedKey(71);
-        case SDLK_KP_1: return extendedKey(79);
-        case SDLK_KP_9: return extendedKey(73);
-        case SDLK_KP_3: return extendedKey(81);
-        case SDLK_KP_0: return extendedKey(82);
-        case SDLK_KP_PERIOD: return extendedKey(83);
-        default: break;
-        }
-    }
-    return PcKey{};
 }
 
 struct Window {
@@ -127,15 +82,12 @@ static void handleEvent(Window& w, const SDL_Event& e) {
             noteCtrlC();
             break;
         }
-        pushKey(keyFor(sym, mod));
+        pushKey(windowKey(sym, mod));
         break;
     }
     case SDL_TEXTINPUT: {
-        // Only plain ASCII has a PC code of its own; Ctrl and Alt chords
-        // came as key presses.
-        bool ascii = true;
-        for (const char* c = e.text.text; *c; ++c) ascii = ascii && *c >= 32 && *c < 127;
-        if (ascii)
+        // Ctrl and Alt chords came as key presses.
+        if (plainAsciiText(e.text.text))
             for (const char* c = e.text.text; *c; ++c) pushKey(plainKey(uint8_t(*c)));
         break;
     }
