@@ -5,6 +5,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef __wasi__
+// The web page's one file is in memory and read only: nothing there is
+// replaced, and WASI has no permission bits, owners or temporary names.
+#include <cerrno>
+static char* realpath(const char*, char*) { return nullptr; }
+static int mkostemp(char*, int) { return errno = EROFS, -1; }
+static int fchmod(int, mode_t) { return errno = EROFS, -1; }
+static int fchown(int, uid_t, gid_t) { return errno = EROFS, -1; }
+#endif
+
 std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
