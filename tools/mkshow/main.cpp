@@ -18,6 +18,7 @@
 #include "outputs.h"
 #include "form.h"
 #include "selfcontained.h"
+#include "webshow.h"
 
 namespace {
 
@@ -25,10 +26,12 @@ const char usage[] =
     "Usage: mkshow [-o SHOW] [--fill] [--colors N] PICTURE...\n"
     "Turns PNG, JPEG, GIF and BMP pictures into 320 x 200 pictures in 256 colours.\n"
     "  -o SHOW      make one self-contained slideshow SHOW of all the pictures\n"
-    "               (without it, each PICTURE gets a .lbm beside it)\n"
+    "               (without it, each PICTURE gets a .lbm beside it); a SHOW\n"
+    "               ending in .html is a web page that plays it in a browser\n"
     "  --fill       fill the screen, cropping what sticks out, instead of black bars\n"
     "  --colors N   at most N colours a picture, 2 to 256 (default 256)\n"
-    "  --viewer V   the viewer to copy for -o (default: vgashow beside mkshow)\n";
+    "  --viewer V   the viewer to copy for -o (default: vgashow beside mkshow,\n"
+    "               or vgashow.html for a web page)\n";
 
 struct Options {
     std::string show;  // empty: one .lbm a picture
@@ -110,8 +113,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool showMode = !o.show.empty();
+    bool webShow = showMode && isWebShowPath(o.show);
     if (showMode) {
-        if (o.viewer.empty()) o.viewer = defaultViewerPath();
+        if (o.viewer.empty()) o.viewer = webShow ? defaultWebViewerPath() : defaultViewerPath();
         for (const auto& p : o.pictures)
             if (o.show == p || sameFile(o.show, p)) {
                 std::fprintf(stderr, "Cannot write %s: it is one of the pictures\n", o.show.c_str());
@@ -187,7 +191,7 @@ int main(int argc, char** argv) {
         bool made = false;
         if (pieces.empty())
             std::fprintf(stderr, "Cannot make %s: none of the pictures could be read\n", o.show.c_str());
-        else if (!makeShow(o.viewer, o.show, pieces, why))
+        else if (!(webShow ? makeWebShow(o.viewer, o.show, pieces, why) : makeShow(o.viewer, o.show, pieces, why)))
             std::fprintf(stderr, "Cannot make %s: %s\n", o.show.c_str(), why.c_str());
         else
             made = true;

@@ -1,0 +1,22 @@
+#pragma once
+// A web show: the web viewer page (vgashow.html: the viewer compiled to
+// WebAssembly, with its script, all inline) with the pictures put inside it
+// as a self-contained show carries them, FORM after FORM, in base64.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// NAME.html or NAME.htm, in any case.
+bool isWebShowPath(const std::string& path);
+
+// The page beside this program, unless $MKSHOW_WEB_VIEWER names another.
+std::string defaultWebViewerPath();
+
+// The page with the pictures inside and `title` as its title; empty, with
+// why set, when `page` is no web viewer page.
+std::string webShowPage(const std::string& page, const std::vector<uint8_t>& pictures, const std::string& title,
+                        std::string& why);
+
+// Reads the page and the pictures and writes the show whole (outputs.h).
+bool makeWebShow(const std::string& pagePath, const std::string& showPath, const std::vector<std::string>& pictures,
+                 std::string& why);
