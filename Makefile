@@ -1,5 +1,6 @@
 # Front door. Installs what is missing (as root, from Debian's archive),
-# then drives CMake. Build trees: build/ (release), build-asan/ (ASan+UBSan),
+# then drives CMake. Build trees: build/ (release), build-web/ (the viewer in
+# WebAssembly, for the web show's page), build-asan/ (ASan+UBSan),
 # build-tsan/ (ThreadSanitizer), build-fuzz/ (clang + libFuzzer).
 
 BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libstb-dev \
@@ -7,28 +8,44 @@ BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libstb-dev \
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
               xvfb xauth xdotool imagemagick openbox tmux \
               libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack
+# The web viewer: clang for wasm32-wasi with wasi-libc and libc++, binaryen's
+# wasm-opt for Asyncify.
+WEB_PKGS   := clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
+              libclang-rt-14-dev-wasm32 binaryen
+# The browser tests: Debian's browsers, driven by puppeteer-core (npm ci in
+# tests/web). An npm already on PATH (some nodejs builds carry their own) will do.
+BROWSER_PKGS := chromium firefox-esr nodejs $(if $(shell command -v npm),,npm)
 JOBS ?= $(shell nproc)
+WEB_VIEWER := -DVGASHOW_WEB_VIEWER=$(CURDIR)/build-web/vgashow.html
 FUZZ_SECONDS ?= 600
 
-.PHONY: all build demo test bench fuzz deps-build deps-test clean
+.PHONY: all build web demo test bench fuzz deps-build deps-test clean
 
 all: build
 
 deps-build:
-	@sh tools/ensure-packages.sh $(BUILD_PKGS)
+	@sh tools/ensure-packages.sh $(BUILD_PKGS) $(WEB_PKGS)
 
 deps-test: deps-build
-	@sh tools/ensure-packages.sh $(TEST_PKGS)
+	@sh tools/ensure-packages.sh $(TEST_PKGS) $(BROWSER_PKGS)
 
-build: deps-build
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+tests/web/node_modules: tests/web/package.json tests/web/package-lock.json
+	cd tests/web && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null
+	@touch $@
+
+web: deps-build
+	cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	cmake --build build-web -j $(JOBS)
+
+build: web
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WEB_VIEWER) >/dev/null
 	cmake --build build -j $(JOBS)
 
 demo: build
 	sh tools/make-demo.sh build
 
-test: deps-test
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON >/dev/null
+test: deps-test web tests/web/node_modules
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON $(WEB_VIEWER) >/dev/null
 	cmake --build build -j $(JOBS)
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVGASHOW_TESTS=ON -DVGASHOW_SANITIZE=address,undefined >/dev/null
 	cmake --build build-asan -j $(JOBS)
@@ -41,8 +58,8 @@ test: deps-test
 	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L threads
 	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS) -L fuzz
 
-bench: deps-test
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON -DVGASHOW_BENCH=ON >/dev/null
+bench: deps-test web tests/web/node_modules
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON -DVGASHOW_BENCH=ON $(WEB_VIEWER) >/dev/null
 	cmake --build build -j $(JOBS)
 	sh bench/run-all.sh build
 
@@ -52,4 +69,4 @@ fuzz: deps-test
 	sh fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-web build-asan build-tsan build-fuzz
