@@ -9,6 +9,8 @@ TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-de
               libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
+# CMake's makefiles recurse: without this each level says where it went.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all build demo test bench fuzz deps-build deps-test clean
 
@@ -36,10 +38,10 @@ test: deps-test
 	cmake --build build-tsan -j $(JOBS)
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVGASHOW_FUZZ=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
-	ctest --test-dir build --output-on-failure -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -L unit
-	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L threads
-	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS) -L fuzz
+	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threads
+	cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 
 bench: deps-test
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON -DVGASHOW_BENCH=ON >/dev/null
