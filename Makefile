@@ -6,13 +6,14 @@ BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libstb-dev \
               libimagequant-dev netpbm
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
               xvfb xauth xdotool imagemagick openbox tmux \
-              libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack
+              libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
+PREFIX ?= /usr/local
 # CMake's makefiles recurse: without this each level says where it went.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build demo test bench fuzz deps-build deps-test clean
+.PHONY: all build install demo test bench fuzz deps-build deps-test clean
 
 all: build
 
@@ -25,6 +26,10 @@ deps-test: deps-build
 build: deps-build
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build -j $(JOBS)
+
+# The three programs, their manual pages, mkshow's bash completion, the licences.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 demo: build
 	sh tools/make-demo.sh build
