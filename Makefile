@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Front door. Installs what is missing (as root, from Debian's archive),
 # then drives CMake. Build trees: build/ (release), build-asan/ (ASan+UBSan),
 # build-tsan/ (ThreadSanitizer), build-fuzz/ (clang + libFuzzer).

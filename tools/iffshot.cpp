@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // iffshot [--cmap] FILE [INDEX] OUT: decodes FORM number INDEX (from 0) of
 // FILE the way the show reads it - every FORM before it read in turn, the
 // palette carried from one to the next - and writes the 320 x 200 picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The conventions of a Unix program: --help, --version, and an option the
 // program does not know. Answered before the platform starts, so that

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The three programs as a Unix user expects them: --help and --version on
 # standard output with status 0, an unknown option named on standard error
 # with status 2; and what each --help says against its manual page (and

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The install into a scratch DESTDIR: exactly the three programs, their
 # manual pages, mkshow's completion and the licences, and the installed
 # mkshow makes a show with the installed viewer beside it.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Every manual page renders without a warning, as man would show it.
 #   manpages.sh MAN-DIR
 command -v groff >/dev/null || {

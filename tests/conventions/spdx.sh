@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Every source file git tracks names its licence in an SPDX line near its
 # top: GPL-3.0-or-later for mkshow (which links libimagequant), MIT for the
 # rest, which is what a show carries.

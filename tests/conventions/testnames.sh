@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Test names stay short enough to read in ctest's list (a parameterised test
 # without a name generator gets its parameter's bytes appended).
 #   testnames.sh BUILD-DIR

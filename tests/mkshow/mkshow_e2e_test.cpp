@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real build/mkshow on small pictures made here, its output read back
 // with the viewer's own reader.
 #include <gtest/gtest.h>

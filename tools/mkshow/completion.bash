@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for mkshow, installed as share/bash-completion/completions/mkshow.
 # The options are those of mkshow --help; a test compares the two.
 _mkshow() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mkshow: ordinary picture files to the viewer's pictures, or straight to a
 // self-contained show.
 #include <algorithm>
