@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Front door. Installs what is missing (as root, from Debian's archive),
 # then drives CMake. Build trees: build/ (release), build-web/ (the viewer in
 # WebAssembly, for the web show's page), build-asan/ (ASan+UBSan),
@@ -7,7 +8,7 @@ BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libstb-dev \
               libimagequant-dev netpbm
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
               xvfb xauth xdotool imagemagick openbox tmux \
-              libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack
+              libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base
 # The web viewer: clang for wasm32-wasi with wasi-libc and libc++, binaryen's
 # wasm-opt for Asyncify.
 WEB_PKGS   := clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
@@ -18,8 +19,11 @@ BROWSER_PKGS := chromium firefox-esr nodejs $(if $(shell command -v npm),,npm)
 JOBS ?= $(shell nproc)
 WEB_VIEWER := -DVGASHOW_WEB_VIEWER=$(CURDIR)/build-web/vgashow.html
 FUZZ_SECONDS ?= 600
+PREFIX ?= /usr/local
+# CMake's makefiles recurse: without this each level says where it went.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all build web demo test bench fuzz deps-build deps-test clean
+.PHONY: all build web install demo test bench fuzz deps-build deps-test clean
 
 all: build
 
@@ -41,6 +45,10 @@ build: web
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WEB_VIEWER) >/dev/null
 	cmake --build build -j $(JOBS)
 
+# The three programs, their manual pages, mkshow's bash completion, the licences.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
 demo: build
 	sh tools/make-demo.sh build
 
@@ -53,10 +61,10 @@ test: deps-test web tests/web/node_modules
 	cmake --build build-tsan -j $(JOBS)
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVGASHOW_FUZZ=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
-	ctest --test-dir build --output-on-failure -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -L unit
-	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L threads
-	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS) -L fuzz
+	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threads
+	cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 
 bench: deps-test web tests/web/node_modules
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON -DVGASHOW_BENCH=ON $(WEB_VIEWER) >/dev/null
