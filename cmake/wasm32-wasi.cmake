@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # WebAssembly for the browser: Debian's clang, lld and wasi-libc. The web
 # platform (src/pc/web) is chosen by VGASHOW_WEB.
 set(CMAKE_SYSTEM_NAME Generic)

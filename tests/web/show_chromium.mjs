@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web show in headless Chromium, as a person sees it: the introduction,
 // a key, the held picture exactly as iffshot renders it, every frame of a
 // change at one of the 17 DAC levels, the second picture at its designed

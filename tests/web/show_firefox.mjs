@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web show in headless Firefox: the page loads, shows its introduction,
 // and after a key holds the first picture exactly as iffshot renders it.
 //   node show_firefox.mjs MKSHOW IFFSHOT

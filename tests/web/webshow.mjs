@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser tests share: a web show made by the real mkshow, the
 // references iffshot renders for its pictures, the browsers, and reading
 // screenshots back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A web show: the web viewer page (vgashow.html: the viewer compiled to
 // WebAssembly, with its script, all inline) with the pictures put inside it

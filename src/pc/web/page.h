@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the WebAssembly module and the page's script (vgashow.js) give each
 // other. The script draws the screen below whenever `changes` has moved on,

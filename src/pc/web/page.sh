@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes the web viewer page: page.html with the module (base64) and the
 # script put in place of their marker lines. Usage: page.sh PAGE SCRIPT WASM
 page=$1 script=$2 wasm=$3

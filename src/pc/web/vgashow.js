@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web platform's half in the page. The viewer itself is the WebAssembly
 // module in #viewer, the same driver, show and reader as on Linux; this script
 // is its PC: a console and one read-only file (the module's bytes with the
