@@ -90,7 +90,10 @@ std::string defaultWebViewerPath() {
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return "vgashow.html";
     self[n] = 0;
-    return directoryOf(self) + "/vgashow.html";
+    // Beside mkshow in a build tree; installed, under share/ beside bin/.
+    std::string beside = directoryOf(self) + "/vgashow.html";
+    std::string installed = directoryOf(self) + "/../share/vgashow/vgashow.html";
+    return access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0 ? installed : beside;
 }
 
 std::string webShowPage(const std::string& page, const std::vector<uint8_t>& pictures, const std::string& title,

@@ -10,7 +10,8 @@
 // NAME.html or NAME.htm, in any case.
 bool isWebShowPath(const std::string& path);
 
-// The page beside this program, unless $MKSHOW_WEB_VIEWER names another.
+// The page beside this program (or, installed, in ../share/vgashow), unless
+// $MKSHOW_WEB_VIEWER names another.
 std::string defaultWebViewerPath();
 
 // The page with the pictures inside and `title` as its title; empty, with
