@@ -73,7 +73,8 @@ try {
     for (const { hash } of await draws())
         if (!levelOf.has(hash)) fail("a frame drawn at none of the 17 levels of either picture");
     console.log(`${shots} screenshots during the change at ${seen.size} levels: ${[...seen].join(" ")}`);
-    if (seen.size < 4) fail("too few levels caught during the change");
+    const between = [...seen].filter((l) => !/:(0|16)$/.test(l));
+    if (between.length < 2) fail("fewer than two screenshots caught the change between black and full brightness");
     const second = await drawOf(1);
     // Designed: 60 ms after the last level, 50 hold steps of 100 ms, then 17
     // levels out and 16 in, 60 ms each.

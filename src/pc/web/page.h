@@ -44,6 +44,6 @@ extern uint32_t pageAsyncifyData[2 + 4096];
 
 // The one call that gives the browser its turn. Asyncify unwinds the show's
 // stack here and rewinds it when the script calls back, so to the show it is
-// a plain sleep: until the monotonic clock reaches untilMs, or earlier when
-// untilInput is set and a key, click or tap comes.
-__attribute__((import_module("vgashow"), import_name("sleep"))) void pageSleep(double untilMs, int untilInput);
+// a plain sleep: until the monotonic clock reaches untilMs, or earlier when a
+// key, click or tap comes (the script may also sleep longer).
+__attribute__((import_module("vgashow"), import_name("sleep"))) void pageSleep(double untilMs);

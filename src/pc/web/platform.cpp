@@ -20,10 +20,10 @@ void busSlice() {
     int64_t now = monotonicNs();
     int64_t due = c.epochNs + c.virtualNs;
     if (due > now)
-        pageSleep(double(due) / 1e6, 0);
+        pageSleep(double(due) / 1e6);
     else if (now - due > busMaxLagNs)
         c.virtualNs = now - c.epochNs - busMaxLagNs;
-    c.sliceEndNs = c.virtualNs + sliceNs;
+    c.sliceEndNs = c.virtualNs + sliceNs + (now > due ? now - due : 0);  // DEV: catch up in one slice
 }
 
 uint32_t pageAsyncifyData[2 + 4096];
@@ -49,7 +49,7 @@ int keyAvailable() {
     bool idle = busClock.virtualNs == lastKeyTestNs;
     lastKeyTestNs = busClock.virtualNs;
     if (pageKeys.head == pageKeys.tail && idle) {
-        pageSleep(double(monotonicNs()) / 1e6 + 1000, 1);
+        pageSleep(double(monotonicNs()) / 1e6 + 1000);
         noticeCtrlC();
     }
     return pageKeys.head != pageKeys.tail;

@@ -5,7 +5,7 @@
 
 // The show's writes land here and the script draws them at the browser's next
 // frame; both run on the page's one thread, so no lock is needed.
-PageScreen pageScreen = {1, 0x03, {}, {}};
+PageScreen pageScreen = {0, 0x03, {}, {}};
 
 void setVideoMode(int mode) {
     if (mode == 0x13) std::memset(pageScreen.frame, 0, sizeof pageScreen.frame);

@@ -36,6 +36,7 @@
     const characterDevice = 2, directory = 3, regularFile = 4;
     const rootFd = 3;
     const keyRingSize = 64;
+    const frameMs = 1000 / 60, stillMs = 50;
 
     class ProgramExit {
         constructor(status) { this.status = status; }
@@ -45,7 +46,12 @@
     const module = WebAssembly.compile(viewer);
 
     function memory() { return program.exports.memory.buffer; }
-    function view() { return new DataView(memory()); }
+    // A new view only when the memory has grown (its old buffer is then gone).
+    let memoryView = null;
+    function view() {
+        if (!memoryView || memoryView.buffer !== memory()) memoryView = new DataView(memory());
+        return memoryView;
+    }
     function bytes(at, length) { return new Uint8Array(memory(), at, length); }
 
     // Each iovec is (address, length).
@@ -73,8 +79,10 @@
             return ok;
         },
         clock_time_get(id, precision, out) {
-            const ms = id === 0 ? Date.now() : performance.now();
-            view().setBigUint64(out, BigInt(Math.round(ms * 1e6)), true);
+            // Read once a slice of the bus: no BigInt to make and drop.
+            const ns = Math.round((id === 0 ? Date.now() : performance.now()) * 1e6);
+            view().setUint32(out, ns % 2 ** 32, true);
+            view().setUint32(out + 4, Math.floor(ns / 2 ** 32), true);
             return ok;
         },
         fd_prestat_get(fd, out) {
@@ -154,13 +162,13 @@
 
     // The sleep: called once to unwind, and again, the same way, while the
     // module rewinds to where it slept.
-    function sleep(untilMs, untilInput) {
+    function sleep(untilMs) {
         const e = program.exports;
         if (e.asyncify_get_state() === 2) {
             e.asyncify_stop_rewind();
             return;
         }
-        program.wake = { untilMs, untilInput };
+        program.wake = { untilMs };
         const data = e.pageAsyncifyData.value;
         view().setUint32(data, data + 8, true);
         view().setUint32(data + 4, data + 8 + 4 * 4096, true);
@@ -187,8 +195,12 @@
             return;
         }
         p.exports.asyncify_stop_unwind();
-        showScreen();
-        p.timer = setTimeout(turn, Math.max(0, p.wake.untilMs - performance.now()));
+        // Each wake-up costs the browser a task, so the show sleeps at least a
+        // display frame while the screen changes (the screen shows no more),
+        // and longer while it holds still; its clock then catches up at once.
+        // A key, click or tap wakes it at once.
+        const least = showScreen() ? frameMs : stillMs;
+        p.timer = setTimeout(turn, Math.max(least, p.wake.untilMs - performance.now()));
     }
 
     // Escape, Ctrl-C or the end of the show: the page goes back to its
@@ -209,6 +221,7 @@
         const instance = await WebAssembly.instantiate(m, imports);
         program = { exports: instance.exports, files: {}, nextFd: rootFd + 1, wake: null, timer: 0, input: false,
                     drawn: 0, frameAsked: false };
+        memoryView = null;
         consoleText.textContent = "";
         turn();
     }
@@ -220,14 +233,17 @@
         document.body.classList.toggle("graphics", m === 0x13);
     }
 
-    // Drawn at the browser's next frame, and only when the show changed it.
+    // Drawn at the browser's next frame, and only when the show changed it;
+    // true when it did.
     function showScreen() {
-        const screen = new DataView(memory(), program.exports.pageScreen.value, 8);
-        showMode(screen.getUint32(4, true));
-        if (screen.getUint32(0, true) !== program.drawn && !program.frameAsked) {
+        const at = program.exports.pageScreen.value;
+        showMode(view().getUint32(at + 4, true));
+        if (view().getUint32(at, true) === program.drawn) return false;
+        if (!program.frameAsked) {
             program.frameAsked = true;
             requestAnimationFrame(draw);
         }
+        return true;
     }
 
     // A 6-bit DAC value v shows as the 8-bit (v << 2) | (v >> 4).
@@ -235,12 +251,11 @@
         const p = program;
         p.frameAsked = false;
         const at = p.exports.pageScreen.value;
-        p.drawn = new DataView(memory(), at, 4).getUint32(0, true);
+        p.drawn = view().getUint32(at, true);
         const dac = bytes(at + 8, 768), frame = bytes(at + 778, 64000);
-        for (let i = 0; i < 256; i++) {
-            const [r, g, b] = [dac[3 * i], dac[3 * i + 1], dac[3 * i + 2]].map((v) => (v << 2) | (v >> 4));
-            colours[i] = (0xff000000 | (b << 16) | (g << 8) | r) >>> 0;
-        }
+        const wide = (v) => (v << 2) | (v >> 4);
+        for (let i = 0; i < 256; i++)
+            colours[i] = (0xff000000 | (wide(dac[3 * i + 2]) << 16) | (wide(dac[3 * i + 1]) << 8) | wide(dac[3 * i])) >>> 0;
         for (let i = 0; i < 64000; i++) pixels[i] = colours[frame[i]];
         context.putImageData(image, 0, 0);
     }
@@ -266,23 +281,23 @@
         else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
     }
 
-    // A key, click or tap reaches the show; one it waits for wakes it at once.
+    // A key, click or tap reaches the show and wakes it.
     function input(codes) {
         const p = program;
         if (!p) return;
         p.input = true;
-        const keys = new DataView(memory(), p.exports.pageKeys.value, 12 + 4 * keyRingSize);
+        const keys = p.exports.pageKeys.value, v = view();
         for (const code of codes) {
             if (code < 0) {
-                keys.setUint32(8, 1, true);
+                v.setUint32(keys + 8, 1, true);
                 continue;
             }
-            const head = keys.getUint32(0, true), tail = keys.getUint32(4, true);
+            const head = v.getUint32(keys, true), tail = v.getUint32(keys + 4, true);
             if (tail - head >= keyRingSize) break;  // full, as a PC's buffer gets
-            keys.setInt32(12 + 4 * (tail % keyRingSize), code, true);
-            keys.setUint32(4, (tail + 1) >>> 0, true);
+            v.setInt32(keys + 12 + 4 * (tail % keyRingSize), code, true);
+            v.setUint32(keys + 4, (tail + 1) >>> 0, true);
         }
-        if (p.wake && p.wake.untilInput && p.timer) {
+        if (p.wake && p.timer) {
             clearTimeout(p.timer);
             turn();
         }
