@@ -84,29 +84,30 @@ TEST(ReadPicture, BrokenRealFiles) {
     SKIP_WITHOUT_PICTURES();
     struct Case {
         const char* file;
-        int status;  // of the first call
-        int zeros;   // pixels left 0 in the window (-1: not checked)
+        ReadStatus status;  // of the first call
+        int zeros;          // pixels left 0 in the window (-1: not checked)
     };
-    for (Case c : {Case{"libiff-generic/tests__invalidform-size1.TEST", 7, pictureSize},
-                   {"libilbm/tests__missing-BMHD.ILBM", 0, pictureSize},
-                   {"pbm-js/tests__fixtures__INVALID_CHUNK_LENGTH.LBM", 0, -1},
-                   {"serenity/incorrect-uncompressed-size.iff", 0, -1},
-                   {"serenity/oss-fuzz-testcase-62033.iff", 0, pictureSize},
-                   {"serenity/oss-fuzz-testcase-63296.iff", 0, -1},
-                   {"serenity/truncated-bmhd-chunk.iff", 0, pictureSize}}) {
+    for (Case c : {Case{"libiff-generic/tests__invalidform-size1.TEST", ReadStatus::notPicture, pictureSize},
+                   {"libilbm/tests__missing-BMHD.ILBM", ReadStatus::formRead, pictureSize},
+                   {"pbm-js/tests__fixtures__INVALID_CHUNK_LENGTH.LBM", ReadStatus::formRead, -1},
+                   {"serenity/incorrect-uncompressed-size.iff", ReadStatus::formRead, -1},
+                   {"serenity/oss-fuzz-testcase-62033.iff", ReadStatus::formRead, pictureSize},
+                   {"serenity/oss-fuzz-testcase-63296.iff", ReadStatus::formRead, -1},
+                   {"serenity/truncated-bmhd-chunk.iff", ReadStatus::formRead, pictureSize}}) {
         SCOPED_TRACE(c.file);
         Bytes file = readFile(picturesDir() / c.file);
         ASSERT_FALSE(file.empty());
         Stream s(file);
         uint8_t palette[768] = {};
         std::vector<uint8_t> pic(pictureSize, 0);
-        EXPECT_EQ(readPicture(s.f, pic.data(), widthLimit, heightLimit, palette, paletteCapacity), c.status);
+        EXPECT_EQ(readPicture(s.src, pic.data(), widthLimit, heightLimit, palette, paletteCapacity), c.status);
         if (c.zeros >= 0) {
             EXPECT_EQ(std::count(pic.begin(), pic.end(), 0), c.zeros);
         }
-        if (c.status == 0) {
+        if (c.status == ReadStatus::formRead) {
             std::vector<uint8_t> next(pictureSize, 0);
-            EXPECT_EQ(readPicture(s.f, next.data(), widthLimit, heightLimit, palette, paletteCapacity), 7)
+            EXPECT_EQ(readPicture(s.src, next.data(), widthLimit, heightLimit, palette, paletteCapacity),
+                      ReadStatus::notPicture)
                 << "the walk ended after the one FORM";
         }
     }

@@ -30,9 +30,9 @@ Bytes smallPbm(uint16_t w, uint16_t h, uint8_t compression, const Bytes& pixels,
 
 TEST(ReadBE32, BigEndianAndAllOnesWhenShort) {
     Stream a(Bytes{0x42, 0x4D, 0x48, 0x44});
-    EXPECT_EQ(readBE32(a.f), fourCC("BMHD"));
+    EXPECT_EQ(readBE32(a.src), fourCC("BMHD"));
     Stream b(Bytes{0x12, 0x34});
-    EXPECT_EQ(readBE32(b.f), 0xFFFFFFFFu);
+    EXPECT_EQ(readBE32(b.src), 0xFFFFFFFFu);
     EXPECT_EQ(swapBytes16(0x1234), 0x3412);
 }
 
@@ -60,26 +60,28 @@ TEST(ReadPicture, FormsBackToBackEachEndingWhereTheNextBegins) {
     Stream s(file);
     uint8_t palette[768] = {};
     std::vector<uint8_t> pic(pictureSize, 0);
-    EXPECT_EQ(readPicture(s.f, pic.data(), widthLimit, heightLimit, palette, paletteCapacity), 0);
+    EXPECT_EQ(readPicture(s.src, pic.data(), widthLimit, heightLimit, palette, paletteCapacity), ReadStatus::formRead);
     EXPECT_EQ(s.tell(), long(a.size()));
     EXPECT_EQ(pic, windowOf(pixA, 7, 3));
     std::fill(pic.begin(), pic.end(), 0);
-    EXPECT_EQ(readPicture(s.f, pic.data(), widthLimit, heightLimit, palette, paletteCapacity), 0);
+    EXPECT_EQ(readPicture(s.src, pic.data(), widthLimit, heightLimit, palette, paletteCapacity), ReadStatus::formRead);
     EXPECT_EQ(s.tell(), cStart);
     EXPECT_EQ(pic, windowOf(pixB, 5, 2));
     EXPECT_EQ(Bytes(palette, palette + 6), palB);
     EXPECT_EQ(Bytes(palette + 6, palette + 9), Bytes(palA.begin() + 6, palA.end())) << "palette carried over";
-    EXPECT_EQ(readPicture(s.f, pic.data(), widthLimit, heightLimit, palette, paletteCapacity), 0);
+    EXPECT_EQ(readPicture(s.src, pic.data(), widthLimit, heightLimit, palette, paletteCapacity), ReadStatus::formRead);
     EXPECT_EQ(s.tell(), long(file.size()) + 1) << "formEnd counts the odd size's pad byte";
-    EXPECT_EQ(readPicture(s.f, pic.data(), widthLimit, heightLimit, palette, paletteCapacity), 7);
+    EXPECT_EQ(readPicture(s.src, pic.data(), widthLimit, heightLimit, palette, paletteCapacity),
+              ReadStatus::notPicture);
 }
 
 TEST(ReadPicture, FormTypeDecides) {
     struct Case {
         const char* type;
-        int status;
+        ReadStatus status;
     };
-    for (Case c : {Case{"PBM ", 0}, {"ILBM", 0}, {"PBMX", 7}, {"PBM", 7}, {"ANIM", 7}, {"8SVX", 7}}) {
+    const ReadStatus read = ReadStatus::formRead, no = ReadStatus::notPicture;
+    for (Case c : {Case{"PBM ", read}, {"ILBM", read}, {"PBMX", no}, {"PBM", no}, {"ANIM", no}, {"8SVX", no}}) {
         SCOPED_TRACE(c.type);
         uint32_t type = 0;
         for (int i = 0; i < 4; ++i) type = type << 8 | uint8_t(c.type[i] ? c.type[i] : '\0');
@@ -92,7 +94,7 @@ TEST(ReadPicture, FormTypeDecides) {
         uint8_t palette[768] = {};
         Decoded d = decodeForm(form, palette);
         EXPECT_EQ(d.status, c.status);
-        if (c.status == 7) {
+        if (c.status == ReadStatus::notPicture) {
             EXPECT_EQ(d.end, 12);
             EXPECT_EQ(d.picture, std::vector<uint8_t>(pictureSize, 0));
             EXPECT_EQ(palette[0], 0);
@@ -102,8 +104,8 @@ TEST(ReadPicture, FormTypeDecides) {
         }
     }
     uint8_t palette[768] = {};
-    EXPECT_EQ(decodeForm({}, palette).status, 7) << "at the end of the data";
-    EXPECT_EQ(decodeForm({'F', 'O', 'R', 'M', 0, 0}, palette).status, 7) << "header cut short";
+    EXPECT_EQ(decodeForm({}, palette).status, ReadStatus::notPicture) << "at the end of the data";
+    EXPECT_EQ(decodeForm({'F', 'O', 'R', 'M', 0, 0}, palette).status, ReadStatus::notPicture) << "header cut short";
 }
 
 TEST(ReadPicture, FirstFourBytesAreNotCompared) {
@@ -112,7 +114,7 @@ TEST(ReadPicture, FirstFourBytesAreNotCompared) {
     memcpy(form.data(), "JUNK", 4);
     uint8_t palette[768] = {};
     Decoded d = decodeForm(form, palette);
-    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(d.status, ReadStatus::formRead);
     EXPECT_EQ(d.picture, windowOf(pix, 3, 3));
 }
 
@@ -149,7 +151,7 @@ TEST(ReadPicture, BitMapHeaderOf22BytesLeavesTwoBytesForTheNextHeader) {
     finishForm(form);
     uint8_t palette[768] = {};
     Decoded d = decodeForm(form, palette);
-    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(d.status, ReadStatus::formRead);
     EXPECT_EQ(d.picture[0], 0x21);
     EXPECT_EQ(d.picture[1], 0x22);
     EXPECT_EQ(d.end, long(form.size()));
@@ -166,7 +168,7 @@ TEST(ReadPicture, BodiesThatDecodeNothing) {
         appendChunk(form, fourCC("CMAP"), Bytes{9, 9, 9});  // found: the BODY was skipped exactly
         finishForm(form);
         Decoded d = decodeForm(form, palette);
-        EXPECT_EQ(d.status, 0);
+        EXPECT_EQ(d.status, ReadStatus::formRead);
         EXPECT_EQ(Bytes(d.picture.begin(), d.picture.end()), zeros);
         EXPECT_EQ(palette[0], 9);
         EXPECT_EQ(d.end, long(form.size()));
@@ -178,7 +180,7 @@ TEST(ReadPicture, BodiesThatDecodeNothing) {
         appendChunk(form, fourCC("BMHD"), bitMapHeaderBytes(header(320, 200, 0)));
         finishForm(form);
         Decoded d = decodeForm(form, palette);
-        EXPECT_EQ(d.status, 0);
+        EXPECT_EQ(d.status, ReadStatus::formRead);
         EXPECT_EQ(Bytes(d.picture.begin(), d.picture.end()), zeros);
     }
     {
@@ -188,7 +190,7 @@ TEST(ReadPicture, BodiesThatDecodeNothing) {
         Bytes next = smallPbm(2, 2, 0, testPixels(2, 2), testPalette(3));
         form.insert(form.end(), next.begin(), next.end());
         Decoded d = decodeForm(form, palette);
-        EXPECT_EQ(d.status, 0);
+        EXPECT_EQ(d.status, ReadStatus::formRead);
         EXPECT_EQ(Bytes(d.picture.begin(), d.picture.end()), zeros);
         EXPECT_EQ(d.end, 12) << "back at formEnd after passing over the next FORM's header";
     }
@@ -206,18 +208,22 @@ TEST(ReadPicture, HugeSizesMoveForwardAndEnd) {
         finishForm(form);
         Stream s(form);
         std::vector<uint8_t> pic(pictureSize, 0);
-        EXPECT_EQ(readPicture(s.f, pic.data(), widthLimit, heightLimit, palette, paletteCapacity), 0);
+        EXPECT_EQ(readPicture(s.src, pic.data(), widthLimit, heightLimit, palette, paletteCapacity),
+                  ReadStatus::formRead);
         EXPECT_EQ(pic[0], 0) << "the chunk's size carried the walk past the BODY";
         EXPECT_EQ(s.tell(), long(form.size()));
-        EXPECT_EQ(readPicture(s.f, pic.data(), widthLimit, heightLimit, palette, paletteCapacity), 7);
+        EXPECT_EQ(readPicture(s.src, pic.data(), widthLimit, heightLimit, palette, paletteCapacity),
+                  ReadStatus::notPicture);
 
         // The same size as the FORM's own: formEnd lies ahead, never behind.
         Bytes f2 = form;
         for (int i = 0; i < 4; ++i) f2[4 + i] = uint8_t(size >> (24 - 8 * i));
         Stream s2(f2);
-        EXPECT_EQ(readPicture(s2.f, pic.data(), widthLimit, heightLimit, palette, paletteCapacity), 0);
+        EXPECT_EQ(readPicture(s2.src, pic.data(), widthLimit, heightLimit, palette, paletteCapacity),
+                  ReadStatus::formRead);
         EXPECT_GE(s2.tell(), 8 + long(size));
-        EXPECT_EQ(readPicture(s2.f, pic.data(), widthLimit, heightLimit, palette, paletteCapacity), 7);
+        EXPECT_EQ(readPicture(s2.src, pic.data(), widthLimit, heightLimit, palette, paletteCapacity),
+                  ReadStatus::notPicture);
     }
 }
 
@@ -245,7 +251,7 @@ TEST(ReadPicture, TruncatedBodyGives255s) {
         size_t body = (c.ilbm ? ilbmBody(p) : pbmBody(p)).size();
         form.resize(form.size() - (body & 1) - body / 2);
         Decoded d = decodeForm(form, palette);
-        EXPECT_EQ(d.status, 0);
+        EXPECT_EQ(d.status, ReadStatus::formRead);
         // Rows decoded whole before the cut match; the last 50 rows are all fill.
         for (int y = 0; y < 50; ++y)
             ASSERT_EQ(0, memcmp(d.picture.data() + y * 320, pix.data() + y * 320, 320)) << "row " << y;

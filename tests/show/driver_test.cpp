@@ -62,16 +62,12 @@ protected:
         }
         return {status, ::testing::internal::GetCapturedStdout()};
     }
-    bool coreMeasured() { return exeCoreLength(fakePc.exePath.c_str()) == 64; }
     std::vector<int> modes() {
         std::vector<int> seen;
         for (auto& m : fakePc.modeSets) seen.push_back(m.value);
         return seen;
     }
 };
-
-#define NEEDS_CORE_LENGTH() \
-    if (!coreMeasured()) GTEST_SKIP() << "the core length of an MZ file is not measured yet"
 
 TEST_F(Driver, MissingPictureFileIs255AfterTheBannerAlone) {
     // Only the whole argument is an option: these are all paths.
@@ -86,7 +82,7 @@ TEST_F(Driver, MissingPictureFileIs255AfterTheBannerAlone) {
 
 TEST_F(Driver, UnreadableOwnExecutableEndsWithZeroAfterTheBanner) {
     fakePc.exePath = "/nonexistent/vgashow";
-    if (exeCoreLength(fakePc.exePath.c_str()) != 0) GTEST_SKIP() << "the core length reader is not here yet";
+    ASSERT_EQ(exeCoreLength(fakePc.exePath.c_str()), 0);
     for (std::vector<std::string> args : {std::vector<std::string>{}, {"-c"}, {"-A", "x"}, {"pictures.lbm"}}) {
         SetUp();
         fakePc.exePath = "/nonexistent/vgashow";
@@ -154,12 +150,10 @@ TEST_F(Driver, BareCoreShowsNothingAndEndsWithZero) {
 }
 
 TEST_F(Driver, SelfContainedShowLoopsFromTheCore) {
-    NEEDS_CORE_LENGTH();
     Bytes exe = mzCore();
     append(exe, testForm(0));
     append(exe, testForm(1));
     fakePc.exePath = writeTempFile(name("exe"), exe);
-    NEEDS_READER();
     // An extended key starts the show; its second code pauses the first hold.
     scriptKey(0, 0);
     scriptKey(0, 72);
@@ -177,8 +171,6 @@ TEST_F(Driver, SelfContainedShowLoopsFromTheCore) {
 }
 
 TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
-    NEEDS_CORE_LENGTH();
-    NEEDS_READER();
     Bytes exe = mzCore();
     append(exe, testForm(0));
     fakePc.exePath = writeTempFile(name("exe"), exe);
@@ -200,7 +192,6 @@ TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
 }
 
 TEST_F(Driver, CtrlCInFileModeTakesTheDefaultAction) {
-    NEEDS_READER();
     std::string pictures = writeTempFile(name("pictures"), testForm(0));
     scriptKey(3'000'000'000, fakeCtrlC);
     static void* inUse;

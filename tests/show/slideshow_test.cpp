@@ -29,10 +29,10 @@ protected:
     }
     void TearDown() override { pictureAllocator = std::calloc; }
 
-    int show(const Bytes& data, bool selfContained = false, int32_t coreLength = 0) {
-        FILE* f = streamOf(data);
-        std::fseek(f, coreLength, SEEK_SET);
-        return runSlideshow(f, selfContained, coreLength, int32_t(data.size()));
+    int show(const Bytes& data, bool selfContained = false, int64_t coreLength = 0) {
+        ByteSource& source = sourceOf(data);
+        seekSource(source, coreLength);
+        return runSlideshow(source, selfContained, coreLength, int64_t(data.size()));
     }
     bool frameIs(int k) { return std::memcmp(fakePc.frameBuffer, testPixels(k).data(), 64000) == 0; }
     bool modesWere(std::initializer_list<int> modes) {
@@ -44,7 +44,6 @@ protected:
 };
 
 TEST_F(Show, FileModeShowsEachFormOnceAndLeavesTheLastUp) {
-    NEEDS_READER();
     for (int n : {1, 3}) {
         SetUp();
         fakePc.recordPorts = true;
@@ -84,7 +83,6 @@ TEST_F(Show, NoPictureSwitchesToGraphicsAndStraightBack) {
 }
 
 TEST_F(Show, KeyDuringTheFadeActsAfterTheFirstHoldStep) {
-    NEEDS_READER();
     scriptKey(1'000'000'000, 27);
     show(testForm(0));
     EXPECT_EQ(fakePc.keysRead.at(0).atNs, fadesNs + stepNs);
@@ -101,7 +99,6 @@ TEST_F(Show, KeyDuringTheFadeActsAfterTheFirstHoldStep) {
 
 // A pause begun in hold step k leaves 49 - k steps after it.
 TEST_F(Show, PauseInStepKLeavesTheRestOfTheHold) {
-    NEEDS_READER();
     for (int k : {0, 17, 49}) {
         SetUp();
         int64_t pauseStart = fadesNs + (k + 1) * stepNs;
@@ -118,7 +115,6 @@ TEST_F(Show, PauseInStepKLeavesTheRestOfTheHold) {
 }
 
 TEST_F(Show, TwoQuickKeysPauseAndResumeAfterColumnZero) {
-    NEEDS_READER();
     scriptKey(fadesNs + 250'000'000, 'x');
     scriptKey(fadesNs + 260'000'000, 'y');
     show(testForm(0));
@@ -133,7 +129,6 @@ TEST_F(Show, TwoQuickKeysPauseAndResumeAfterColumnZero) {
 }
 
 TEST_F(Show, EscapeInThePauseRestoresThePixelThenEnds) {
-    NEEDS_READER();
     scriptKey(fadesNs + 10, 'p');
     scriptKey(fadesNs + stepNs + 5 * columnNs + 10, 27);  // seen after column 5
     Bytes file = testForm(0);
@@ -150,7 +145,6 @@ TEST_F(Show, EscapeInThePauseRestoresThePixelThenEnds) {
 }
 
 TEST_F(Show, IndicatorSweepsRowZeroBackAndForth) {
-    NEEDS_READER();
     const int columns = 700;
     scriptKey(fadesNs + 10, 'p');
     scriptKey(fadesNs + stepNs + (columns - 1) * columnNs + 10, 'p');
@@ -182,7 +176,6 @@ TEST_F(Show, IndicatorSweepsRowZeroBackAndForth) {
 // when fewer than 4 bytes are left (or the FORM ran past the end); 4 bytes
 // that begin no picture end the show.
 TEST_F(Show, SelfContainedEndOfData) {
-    NEEDS_READER();
     struct Case {
         const char* name;
         Bytes tail;
@@ -231,7 +224,6 @@ TEST_F(Show, AllocationFailures) {
         {"+-", 2, 1, 3, 4},  // failing for good ends the show after three
     };
     for (auto& c : cases) {
-        if (c.shown && !readerHere()) GTEST_SKIP() << "the picture reader cannot decode a plain PBM FORM yet";
         SetUp();
         allocationScript = c.script;
         allocationCalls = 0;
