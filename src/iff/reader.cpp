@@ -86,6 +86,7 @@ struct Walk {
     bool bodyDecoded = false;
     bool lost = false;  // a step back a pipe could not take
     uint32_t camg = 0;
+    uint32_t colorMapSize = 0;
 
     // Decodes a BODY and moves on to its end; false when the data ended
     // inside it.
@@ -140,6 +141,7 @@ struct Walk {
             break;
         case fourCC("CMAP"):
             readColorMap(s, chunk, palette, paletteCapacity);
+            colorMapSize = chunk.ckSize;
             if (s.eof) report.truncated = true;
             break;
         case fourCC("BODY"):
@@ -189,9 +191,11 @@ struct Walk {
 
         if (formType == fourCC("ILBM") && (camg & camgHam)) report.ham = true;
         if (formType == fourCC("ILBM") && !report.ham && (camg & camgHalfBrite) && bmhd.nPlanes == 6) {
-            // Entries 32-63 are those of 0-31 at half brightness.
+            // Entries 32-63 are those of 0-31 at half brightness, unless the
+            // CMAP gives them itself (as netpbm reads it).
             report.ehb = true;
-            for (int i = 0; i < 96 && 96 + i < paletteCapacity; ++i) palette[96 + i] = uint8_t(palette[i] >> 1);
+            if (colorMapSize <= 96)
+                for (int i = 0; i < 96 && 96 + i < paletteCapacity; ++i) palette[96 + i] = uint8_t(palette[i] >> 1);
         }
         if (lost || !seekSource(s, formEnd)) return ReadStatus::cannotGoBack;
         return ReadStatus::formRead;

@@ -170,6 +170,33 @@ TEST_F(Driver, SelfContainedShowLoopsFromTheCore) {
     EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
 }
 
+// The show measures where its pictures end in 64 bits: past a picture of
+// 2.3 GB (a sparse file) the one after it still comes.
+TEST_F(Driver, SelfContainedShowOver2GiB) {
+    const uint32_t big = 2'300'000'000u;
+    Bytes exe = mzCore();
+    append(exe, testForm(0));
+    Bytes second = testForm(1);
+    putBE32(second, fourCC("ANNO"));
+    putBE32(second, big);
+    uint32_t size = uint32_t(second.size() - 8) + big;
+    for (int i = 0; i < 4; ++i) second[4 + i] = uint8_t(size >> (24 - 8 * i));
+    append(exe, second);
+    fakePc.exePath = writeTempFile(name("exe"), exe);
+    FILE* f = std::fopen(fakePc.exePath.c_str(), "r+b");
+    ASSERT_EQ(fseeko(f, off_t(exe.size()) + big, SEEK_SET), 0);
+    Bytes third = testForm(2);
+    std::fwrite(third.data(), 1, third.size(), f);
+    std::fclose(f);
+    scriptKey(0, 'k');
+    scriptKey(17'000'000'000, 27);  // in the third picture's hold
+    Outcome r = run({});
+    std::remove(fakePc.exePath.c_str());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(fakePc.frameMoves.size(), 3u);
+    EXPECT_EQ(std::memcmp(fakePc.frameBuffer, testPixels(2).data(), 64000), 0);
+}
+
 TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
     Bytes exe = mzCore();
     append(exe, testForm(0));

@@ -6,6 +6,7 @@
 
 #include "fakepc.h"
 #include "iff.h"
+#include "iffwrite.h"
 #include "pbmform.h"
 #include "show.h"
 
@@ -200,6 +201,78 @@ TEST_F(Show, SelfContainedEndOfData) {
         EXPECT_TRUE(frameIs(c.loops ? 0 : 1)) << c.name;
         EXPECT_EQ(fakePc.keysRead.size(), c.loops ? 1u : 0u) << c.name;
     }
+}
+
+// A FORM that cannot be shown as painted is shown as it decodes, and named
+// once on stderr: in a self-contained show not again on every round.
+TEST_F(Show, SaysOnceWhatAFormCannotShow) {
+    Bytes pix = testPixels(0), pal = testPalette(0);
+    IffPicture p;
+    p.pixels = pix.data();
+    p.palette = pal.data();
+    p.nPlanes = 6;
+    Bytes ham = beginForm(fourCC("ILBM"));
+    appendChunk(ham, fourCC("BMHD"), bitMapHeaderBytes(bitMapHeaderFor(p, fourCC("ILBM"))));
+    appendChunk(ham, fourCC("CMAP"), pal);
+    appendChunk(ham, fourCC("CAMG"), Bytes{0, 0, 0x08, 0});
+    appendChunk(ham, fourCC("BODY"), ilbmBody(p));
+    finishForm(ham);
+    const std::string said = "pictures.lbm, FORM 1: HAM6 colours; it cannot be shown as painted, mkshow converts it\n";
+
+    Bytes file = testForm(0);
+    append(file, ham);
+    append(file, testForm(2));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(show(file), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), said);
+    EXPECT_EQ(fakePc.frameMoves.size(), 3u);
+
+    SetUp();
+    Bytes exe(16, 'C');
+    append(exe, testForm(0));
+    append(exe, ham);
+    scriptKey(5 * cycleNs + fadesNs + 10, 27);  // in the sixth picture's hold
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(show(exe, true, 16), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), said);
+    EXPECT_EQ(fakePc.frameMoves.size(), 6u);
+}
+
+// Positions past 2 GiB: a self-contained show with a picture of 2.3 GB in
+// it (a sparse file) shows the pictures after it and then starts over.
+TEST_F(Show, SelfContainedShowOver2GiBLoops) {
+    const uint32_t big = 2'300'000'000u;
+    Bytes second = testForm(1);
+    putBE32(second, fourCC("ANNO"));
+    putBE32(second, big);
+    uint32_t size = uint32_t(second.size() - 8) + big;
+    for (int i = 0; i < 4; ++i) second[4 + i] = uint8_t(size >> (24 - 8 * i));
+    std::string path = std::string(::testing::TempDir()) + "sparse-show";
+    FILE* f = std::fopen(path.c_str(), "w+b");
+    ASSERT_NE(f, nullptr);
+    Bytes head(16, 'C');
+    append(head, testForm(0));
+    append(head, second);
+    std::fwrite(head.data(), 1, head.size(), f);
+    ASSERT_EQ(fseeko(f, off_t(head.size()) + big, SEEK_SET), 0);
+    Bytes third = testForm(2);
+    std::fwrite(third.data(), 1, third.size(), f);
+    int64_t dataEnd = int64_t(ftello(f));
+    ASSERT_GT(dataEnd, int64_t(1) << 31);
+    std::fclose(f);
+    // Escape in the hold of the n-th picture shown leaves that one up.
+    const int expected[] = {0, 1, 2, 0, 1};
+    for (int n = 0; n < 5; ++n) {
+        SetUp();
+        auto source = std::make_unique<ByteSource>();
+        sourceOfFile(*source, std::fopen(path.c_str(), "rb"), path.c_str());
+        ASSERT_TRUE(seekSource(*source, 16));
+        scriptKey(n * cycleNs + fadesNs + 10, 27);
+        EXPECT_EQ(runSlideshow(*source, true, 16, dataEnd), 0);
+        EXPECT_EQ(fakePc.frameMoves.size(), size_t(n + 1));
+        EXPECT_TRUE(frameIs(expected[n])) << "picture " << n << " shown";
+    }
+    std::remove(path.c_str());
 }
 
 // Allocation outcomes are given in order; the last one repeats.
