@@ -123,6 +123,23 @@ struct Walk {
             report.ranges[report.rangeCount++] = range;
     }
 
+    // A run of zero bytes reads as empty chunks of ID 0, 8 bytes each: they
+    // are taken a buffer at a time instead of a header at a time.
+    void passOverZeroChunks() {
+        for (;;) {
+            int64_t left = formEnd - sourceTell(s);
+            if (left <= 0) return;
+            if (s.ptr == s.end && !refillSource(s)) return;
+            int64_t groups = std::min<int64_t>((s.end - s.ptr) / 8, (left + 7) / 8);
+            if (groups == 0) return;  // a header across a refill: the walk reads it
+            for (int64_t g = 0; g < groups; ++g, s.ptr += 8) {
+                uint64_t v;
+                memcpy(&v, s.ptr, 8);
+                if (v) return;
+            }
+        }
+    }
+
     // One chunk; false when the data ended in a way that ends the walk.
     bool chunk() {
         ChunkHeader chunk;
@@ -162,7 +179,10 @@ struct Walk {
             report.linePalettes = chunk.ckID;
             passOver(s, dataEnd, formEnd);
             break;
-        default: passOver(s, dataEnd, formEnd); break;
+        default:
+            passOver(s, dataEnd, formEnd);
+            if (chunk.ckID == 0 && chunk.ckSize == 0) passOverZeroChunks();
+            break;
         }
         if (chunk.ckSize & 1) getByte(s);
         return !ended && !s.eof && !lost;

@@ -94,6 +94,7 @@ bool seekSource(ByteSource& s, int64_t position) {
         if (position < first) return false;
         // Forward on a pipe: read and drop, a block at a time; past the end
         // of the data the position still moves on, as on a file.
+        s.beyond = 0;
         for (;;) {
             s.ptr = s.end;
             if (!refillSource(s)) {

@@ -322,6 +322,35 @@ TEST(ReadPicture, AHugeChunkAfterTheBodyInASparseFile) {
     closeSource(*s);
 }
 
+// Zero bytes inside a FORM read as empty chunks of 8 bytes each, taken in
+// bulk: a chunk after them is found where that reading puts it.
+TEST(ReadPicture, ZeroRunsReadAsEmptyChunks) {
+    Bytes pix = testPixels(4, 1);
+    IffPicture p;
+    p.w = 4;
+    p.h = 1;
+    p.pixels = pix.data();
+    p.compression = 0;
+    for (size_t zeros : {size_t(0), size_t(8), size_t(8000), size_t(8003)}) {
+        SCOPED_TRACE(zeros);
+        Bytes form = formWith(p, fourCC("PBM "), {});
+        form.insert(form.end(), zeros, 0);
+        appendChunk(form, fourCC("CMAP"), Bytes{1, 2, 3});
+        finishForm(form);
+        for (Via via : {Via::memory, Via::pipe}) {
+            uint8_t palette[768] = {};
+            Stream s(form, via, 100);
+            std::vector<uint8_t> pic(pictureSize, 0);
+            EXPECT_EQ(readPicture(s.src, pic.data(), widthLimit, heightLimit, palette, paletteCapacity),
+                      ReadStatus::formRead);
+            EXPECT_EQ(s.tell(), long(form.size() + (form.size() & 1))) << viaName(via);
+            // 8,003 zeros: the CMAP's header is read 3 bytes early and
+            // taken for an empty chunk of its own.
+            EXPECT_EQ(palette[0], zeros % 8 ? 0 : 1) << viaName(via);
+        }
+    }
+}
+
 // Every FORM of a file decodes alike from memory, from a file and through a
 // pipe, refilled in blocks of every size: pixels, palette, report and where
 // the source stands after it.

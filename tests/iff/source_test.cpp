@@ -52,6 +52,11 @@ TEST(ByteSource, GetsBlocksSeeksAndTheEndOfTheData) {
         EXPECT_EQ(getByte(s.src), -1);
         EXPECT_TRUE(s.src.eof);
         EXPECT_EQ(s.tell(), 5000);
+        for (int64_t to : {4000, 6000, 1000}) {
+            ASSERT_TRUE(seekSource(s.src, to));
+            EXPECT_EQ(s.tell(), to);
+        }
+        EXPECT_EQ(getByte(s.src), -1);
         EXPECT_FALSE(seekSource(s.src, -1));
         EXPECT_EQ(closeSource(s.src), 0);
     }
