@@ -1,6 +1,7 @@
-// readPicture from memory and from a stdio stream beside FFmpeg's IFF decoder and SDL2_image on the
-// same bytes: a 320 x 200 ByteRun1 "PBM " and a 320 x 200 8-plane ByteRun1
-// ILBM. Before timing, each other decoder's palette indices are checked
+// SPDX-License-Identifier: MIT
+// readPicture from memory and from a stdio stream beside FFmpeg's IFF
+// decoder and SDL2_image on the same bytes: a 320 x 200 ByteRun1 "PBM " and
+// a 320 x 200 8-plane ByteRun1 ILBM. Before timing, each other decoder's palette indices are checked
 // against ours, so the three do the same work.
 #include <SDL2/SDL_image.h>
 #include <benchmark/benchmark.h>

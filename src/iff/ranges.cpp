@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour cycling ranges, as three generations of paint programs stored them.
 #include "iff.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user is told about a FORM: the reader decodes every FORM the same
 // way whatever it holds, and these are the ones that then look wrong.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The reader's input: bytes in memory or from a stdio file through a buffer
 // this struct owns, so a get is a pointer compare and the row unpackers take

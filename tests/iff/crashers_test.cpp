@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every input that once crashed, hung or split the reader (tests/iff/crashers/,
 // one file each, named for what it caught) is read to its end again, as the
 // fuzzer reads it: from memory and through a pipe, FORM for FORM alike.

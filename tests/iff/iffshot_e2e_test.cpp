@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real iffshot on files made here: through a pipe as from the disk, and
 // what it says about a picture it cannot render as painted.
 #include <gtest/gtest.h>
