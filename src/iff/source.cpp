@@ -48,7 +48,7 @@ bool refillSource(ByteSource& s) {
     s.basePos = endPos - int64_t(keep);
     s.ptr = s.end = s.buffer + keep;
     size_t got = fread(s.buffer + keep, 1, std::clamp<size_t>(s.block, 1, sourceBlock), s.file);
-    if (got == 0 && ferror(s.file)) s.readError = errno ? errno : EIO;
+    if (ferror(s.file)) s.readError = errno ? errno : EIO;
     s.end += got;
     return got > 0;
 }

@@ -61,6 +61,7 @@ int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int
     int failedAllocations = 0;
     long formIndex = 0;
     bool firstPass = true;  // what is said about a FORM is said once
+    bool saidReadError = false;
     setVideoMode(0x13);
     do {
         auto* picture = static_cast<uint8_t*>(pictureAllocator(pictureSize, 1));
@@ -73,7 +74,13 @@ int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int
             ReadStatus status =
                 readPicture(source, picture, widthLimit, heightLimit, loadedPalette, paletteCapacity, &report);
             std::string message = pictureMessage(source.name, formIndex++, status, report);
-            if (firstPass && !message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+            if (source.readError && !saidReadError) {
+                // The data ended there: that, not the cut, is the news.
+                std::fprintf(stderr, "Cannot read %s: %s\n", source.name, std::strerror(source.readError));
+                saidReadError = true;
+            } else if (firstPass && !message.empty()) {
+                std::fprintf(stderr, "%s\n", message.c_str());
+            }
             keepShowing = status == ReadStatus::formRead;
             if (keepShowing) {
                 presentPicture(picture);

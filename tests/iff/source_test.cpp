@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "fixture.h"
 
 namespace {
@@ -85,6 +87,29 @@ TEST(ByteSource, APipeGoesBackOnlyIntoWhatItKeeps) {
     EXPECT_EQ(getByte(f.src), data[4000]);
     ASSERT_TRUE(seekSource(f.src, 3));
     EXPECT_EQ(getByte(f.src), data[3]);
+}
+
+// A read that fails ends the data as its end would, and keeps the reason.
+TEST(ByteSource, AReadErrorEndsTheData) {
+    static int calls;
+    calls = 0;
+    auto read = [](void*, char* buf, size_t n) -> ssize_t {
+        if (calls++) {
+            errno = EIO;
+            return -1;
+        }
+        memset(buf, 7, n = std::min<size_t>(n, 10));
+        return ssize_t(n);
+    };
+    FILE* f = fopencookie(nullptr, "rb", cookie_io_functions_t{read, nullptr, nullptr, nullptr});
+    auto s = std::make_unique<ByteSource>();
+    sourceOfFile(*s, f, "failing");
+    uint8_t block[20];
+    EXPECT_EQ(readBlock(*s, block, 20), 10u);
+    EXPECT_TRUE(s->eof);
+    EXPECT_EQ(s->readError, EIO);
+    EXPECT_EQ(getByte(*s), -1);
+    closeSource(*s);
 }
 
 TEST(ByteSource, PositionsBeyond4GiBInASparseFile) {

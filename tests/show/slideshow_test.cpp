@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -274,6 +276,32 @@ TEST_F(Show, SelfContainedShowOver2GiBLoops) {
         EXPECT_TRUE(frameIs(expected[n])) << "picture " << n << " shown";
     }
     std::remove(path.c_str());
+}
+
+// A read error ends the data where it happens, and is named once.
+TEST_F(Show, AReadErrorIsNamed) {
+    static Bytes file;
+    file = testForm(0);
+    append(file, testForm(1));
+    static size_t at;
+    at = 0;
+    auto failingRead = [](void*, char* buf, size_t n) -> ssize_t {
+        if (at >= 100000) {
+            errno = EIO;
+            return -1;
+        }
+        n = std::min(n, 100000 - at);
+        std::memcpy(buf, file.data() + at, n);
+        at += n;
+        return ssize_t(n);
+    };
+    FILE* f = fopencookie(nullptr, "rb", cookie_io_functions_t{failingRead, nullptr, nullptr, nullptr});
+    auto source = std::make_unique<ByteSource>();
+    sourceOfFile(*source, f, "pictures.lbm");
+    ::testing::internal::CaptureStderr();
+    runSlideshow(*source, false, 0, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot read pictures.lbm: Input/output error\n");
+    EXPECT_EQ(fakePc.frameMoves.size(), 2u) << "the second, cut short, is shown as far as it came";
 }
 
 // Allocation outcomes are given in order; the last one repeats.
