@@ -3,7 +3,7 @@
 // a key, the held picture exactly as iffshot renders it, every frame of a
 // change at one of the 17 DAC levels, the second picture at its designed
 // time, the pause indicator, Escape back to the introduction, a click to
-// start again, full screen, and no request outside the file.
+// start again, full screen, Ctrl+C, and no request outside the file.
 //   node show_chromium.mjs MKSHOW IFFSHOT
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -118,6 +118,12 @@ try {
     await page.mouse.click(800, 600, { count: 2 });
     await waitFor("no full screen after a double click", async () => !(await fullScreen()), 5);
     if (!(await graphics())) fail("F11 or the double click ended the show");
+
+    // Ctrl+C ends it too, as Ctrl-C ends a self-contained show.
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyC");
+    await page.keyboard.up("Control");
+    await waitFor("the introduction after Ctrl+C", async () => !(await graphics()) && (await consoleText()) === intro);
 
     const outside = requests.filter((u) => u !== url);
     if (outside.length) fail("requests outside the file: " + outside.join(" "));

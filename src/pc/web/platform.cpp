@@ -2,56 +2,51 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "bus.h"
 #include "page.h"
 
 BusClock busClock;
 uint8_t referenceByte = 0;
 
+uint32_t pageAsyncifyData[2 + 4096];
+PageKeys pageKeys;
+
 // The page's executable: the script serves the module's own bytes with the
 // pictures behind them under this name, read only.
 static const std::string exePath = "/vgashow";
 
-constexpr int64_t sliceNs = 1'000'000;
-
-// The bus may run ahead of the monotonic clock by one slice; then the page
-// sleeps until real time has caught up, and the browser has its turn.
-void busSlice() {
-    BusClock& c = busClock;
-    int64_t now = monotonicNs();
-    int64_t due = c.epochNs + c.virtualNs;
-    if (due > now)
-        pageSleep(double(due) / 1e6);
-    else if (now - due > busMaxLagNs)
-        c.virtualNs = now - c.epochNs - busMaxLagNs;
-    c.sliceEndNs = c.virtualNs + sliceNs + (now > due ? now - due : 0);  // DEV: catch up in one slice
-}
-
-uint32_t pageAsyncifyData[2 + 4096];
-PageKeys pageKeys;
-
+static bool paced = false;   // the bus waits for the clock from the start on
+static int64_t epochNs = 0;  // monotonic time at virtual time 0
 static void (*ctrlCHandler)(int);
 
 void installCtrlCHandler(void (*handler)(int)) { ctrlCHandler = handler; }
 
+// The handler is called through a pointer, which Asyncify does not unwind:
+// the clock catches up first (busSliceEnd comes back here), so that nothing
+// the handler does (the text mode, the exit) waits.
 static void noticeCtrlC() {
     if (!pageKeys.ctrlC) return;
+    if (busClock.virtualNs != busClock.syncedNs) return busSliceEnd();
     pageKeys.ctrlC = 0;
     if (ctrlCHandler) ctrlCHandler(2);
     exitProgram(130);  // as a Unix program dies of SIGINT
 }
 
-// A key test with no bus cycle since the last one is a loop doing nothing but
-// waiting for a key: it sleeps until one comes.
+// The page sleeps here, and the browser has its turn.
+void busSliceEnd() {
+    if (paced) {
+        int64_t now = monotonicNs();
+        int64_t due = epochNs + busSliceRule(now - epochNs);
+        if (due > now) pageSleep(double(due) / 1e6);
+    }
+    noticeCtrlC();
+}
+
 static int64_t lastKeyTestNs = -1;
 
 int keyAvailable() {
     noticeCtrlC();
-    bool idle = busClock.virtualNs == lastKeyTestNs;
-    lastKeyTestNs = busClock.virtualNs;
-    if (pageKeys.head == pageKeys.tail && idle) {
-        pageSleep(double(monotonicNs()) / 1e6 + 1000);
-        noticeCtrlC();
-    }
+    busIdle(lastKeyTestNs);
     return pageKeys.head != pageKeys.tail;
 }
 
@@ -61,8 +56,9 @@ int readKey() {
 }
 
 void startPlatform() {
-    busClock.paced = true;
-    busClock.epochNs = monotonicNs();
+    epochNs = monotonicNs();
+    busSliceRule(0);
+    paced = true;
 }
 
 void exitProgram(int status) {

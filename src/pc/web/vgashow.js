@@ -287,15 +287,13 @@
         if (!p) return;
         p.input = true;
         const keys = p.exports.pageKeys.value, v = view();
-        for (const code of codes) {
-            if (code < 0) {
-                v.setUint32(keys + 8, 1, true);
-                continue;
-            }
-            const head = v.getUint32(keys, true), tail = v.getUint32(keys + 4, true);
-            if (tail - head >= keyRingSize) break;  // full, as a PC's buffer gets
-            v.setInt32(keys + 12 + 4 * (tail % keyRingSize), code, true);
-            v.setUint32(keys + 4, (tail + 1) >>> 0, true);
+        for (const code of codes.filter((c) => c < 0)) v.setUint32(keys + 8, 1, true);
+        const typed = codes.filter((c) => c >= 0);
+        const head = v.getUint32(keys, true), tail = v.getUint32(keys + 4, true);
+        // Both codes of a key go in, or neither: a full buffer drops the key, as a PC's does.
+        if (tail - head + typed.length <= keyRingSize) {
+            typed.forEach((code, i) => v.setInt32(keys + 12 + 4 * ((tail + i) % keyRingSize), code, true));
+            v.setUint32(keys + 4, (tail + typed.length) >>> 0, true);
         }
         if (p.wake && p.timer) {
             clearTimeout(p.timer);
