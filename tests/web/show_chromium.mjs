@@ -57,6 +57,12 @@ try {
     if (!held) fail("the held picture: " + why.text);
     const d = show.firstDifference(held, pictures[0]);
     if (d) fail(`the held picture differs from iffshot's at ${d.x},${d.y}: ${d.got} instead of ${d.want}`);
+    // The same on a screen of two device pixels a CSS pixel.
+    await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 2 });
+    const sharp = await show.screenPicture(page, why);
+    const off = sharp && show.firstDifference(sharp, pictures[0]);
+    if (!sharp || off) fail("at 2 device pixels a pixel: " + (off ? `${off.x},${off.y} is ${off.got}` : why.text));
+    await page.setViewport({ width: 1600, height: 1200 });
 
     // The change to the second picture: screenshots, and every frame drawn.
     const seen = new Set();
