@@ -37,6 +37,14 @@ static_assert(sizeof(BitMapHeader) == 20);
 // The one row buffer both body decoders share; the reader is not re-entrant.
 extern uint8_t RowBuffer[rowBufferSize];
 
+// A range of palette entries that a paint program rotated, one entry a step.
+struct CycleRange {
+    uint8_t low, high;  // low < high
+    bool reverse;       // each colour one entry down the range, the bottom one wrapping to the top
+    uint64_t stepNs;    // time per step; 0: the range does not move
+};
+constexpr int maxCycleRanges = 16;
+
 // 0: the FORM was walked and the stream stands at its end.
 // 7: not "ILBM" nor "PBM " (also at the end of the data).
 int readPicture(FILE* stream, uint8_t* picture, int16_t widthLimit, int16_t heightLimit, uint8_t* palette,
