@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "iff.h"
+
 extern uint8_t loadedPalette[768];
 extern uint8_t shownPalette[768];
 extern uint16_t loopsPerMs;
@@ -19,7 +21,15 @@ void fadeIn();
 void setPaletteLevel(int16_t level);
 void copyToFrameBuffer(const uint8_t* picture);
 
-uint16_t delayMs(uint16_t ms);
+// Colour cycling in the hold: startCycling takes the ranges of the picture
+// just presented (shownPalette is its palette), and holdWait is the hold's
+// wait, during which they turn on the DAC.
+void startCycling(const CycleRange* ranges, int rangeCount);
+void holdWait(uint16_t ms);
+
+// eachMs, when given, runs after every millisecond of the wait; it costs the
+// bus nothing, so the wait lasts what it would without it.
+uint16_t delayMs(uint16_t ms, void (*eachMs)() = nullptr);
 void calibrateDelay();
 
 // Gives each picture its zero-filled buffer (calloc); tests swap it to fail.

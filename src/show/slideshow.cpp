@@ -44,7 +44,7 @@ static void pauseShow() {
 // still follow.
 static void holdPicture() {
     for (int16_t holdCount = 0; holdCount < holdSteps && keepShowing; ++holdCount) {
-        delayMs(msPerHoldStep);
+        holdWait(msPerHoldStep);
         if (keyAvailable()) {
             if (readKey() == escapeKey)
                 keepShowing = false;

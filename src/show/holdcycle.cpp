@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// The ranges turn on the DAC while the hold waits, and only then: the pause,
+// the key tests and the reading of the next picture stop the clock, so the
+// colours stand still in a pause and go on from there. shownPalette follows
+// every step, as the fade-out starts from it.
+#include <cstring>
+
+#include "cycle.h"
+#include "pc.h"
+#include "show.h"
+
+static CycleRange holdRanges[maxCycleRanges];
+static int holdRangeCount;
+static uint8_t pictureColours[paletteCapacity];  // the picture's own palette, which the ranges turn
+static int64_t heldNs;                           // hold time waited before the current wait
+static int64_t waitStartNs;
+static int64_t nextStepNs;
+
+void startCycling(const CycleRange* ranges, int rangeCount) {
+    holdRangeCount = 0;
+    for (int r = 0; r < rangeCount && holdRangeCount < maxCycleRanges; ++r)
+        if (ranges[r].stepNs != 0 && ranges[r].low < ranges[r].high) holdRanges[holdRangeCount++] = ranges[r];
+    std::memcpy(pictureColours, shownPalette, sizeof pictureColours);
+    heldNs = 0;
+    nextStepNs = nextCycleStepNs(holdRanges, holdRangeCount, 0);
+}
+
+// After each millisecond of a hold wait. Writes only the entries that
+// changed, at full brightness, as the hold shows the palette.
+static void turnRanges() {
+    int64_t elapsed = heldNs + (busClock.virtualNs - waitStartNs);
+    if (elapsed < nextStepNs) return;
+    nextStepNs = nextCycleStepNs(holdRanges, holdRangeCount, elapsed);
+    uint8_t turned[paletteCapacity];
+    cyclePalette(pictureColours, holdRanges, holdRangeCount, elapsed, turned);
+    int first = 0, last = 255;
+    while (first <= last && std::memcmp(turned + 3 * first, shownPalette + 3 * first, 3) == 0) ++first;
+    if (first > last) return;
+    while (std::memcmp(turned + 3 * last, shownPalette + 3 * last, 3) == 0) --last;
+    std::memcpy(shownPalette + 3 * first, turned + 3 * first, size_t(3 * (last - first + 1)));
+    outPort(0x3C8, uint8_t(first));
+    for (int i = 3 * first; i < 3 * (last + 1); ++i) outPort(0x3C9, uint8_t(shownPalette[i] >> 2));
+}
+
+void holdWait(uint16_t ms) {
+    waitStartNs = busClock.virtualNs;
+    delayMs(ms, holdRangeCount ? turnRanges : nullptr);
+    heldNs += busClock.virtualNs - waitStartNs;
+}
