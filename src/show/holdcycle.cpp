@@ -25,19 +25,24 @@ void startCycling(const CycleRange* ranges, int rangeCount) {
     nextStepNs = nextCycleStepNs(holdRanges, holdRangeCount, 0);
 }
 
-// After each millisecond of a hold wait. Writes only the entries that
-// changed, at full brightness, as the hold shows the palette.
+// After each millisecond of a hold wait. The DAC gets only the entries
+// whose 6 bits changed, at full brightness, as the hold shows the palette.
 static void turnRanges() {
     int64_t elapsed = heldNs + (busClock.virtualNs - waitStartNs);
     if (elapsed < nextStepNs) return;
     nextStepNs = nextCycleStepNs(holdRanges, holdRangeCount, elapsed);
     uint8_t turned[paletteCapacity];
     cyclePalette(pictureColours, holdRanges, holdRangeCount, elapsed, turned);
+    auto same = [&](int entry) {
+        for (int i = 3 * entry; i < 3 * entry + 3; ++i)
+            if (turned[i] >> 2 != shownPalette[i] >> 2) return false;
+        return true;
+    };
     int first = 0, last = 255;
-    while (first <= last && std::memcmp(turned + 3 * first, shownPalette + 3 * first, 3) == 0) ++first;
+    while (first <= last && same(first)) ++first;
+    while (last >= first && same(last)) --last;
+    std::memcpy(shownPalette, turned, sizeof turned);
     if (first > last) return;
-    while (std::memcmp(turned + 3 * last, shownPalette + 3 * last, 3) == 0) --last;
-    std::memcpy(shownPalette + 3 * first, turned + 3 * first, size_t(3 * (last - first + 1)));
     outPort(0x3C8, uint8_t(first));
     for (int i = 3 * first; i < 3 * (last + 1); ++i) outPort(0x3C9, uint8_t(shownPalette[i] >> 2));
 }
