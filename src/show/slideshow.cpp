@@ -84,6 +84,7 @@ int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int
             keepShowing = status == ReadStatus::formRead;
             if (keepShowing) {
                 presentPicture(picture);
+                startCycling(report.ranges, report.rangeCount);
                 holdPicture();
             }
             std::free(picture);
