@@ -27,7 +27,7 @@ void startCycling(const CycleRange* ranges, int rangeCount) {
 
 // After each millisecond of a hold wait. The DAC gets only the entries
 // whose 6 bits changed, at full brightness, as the hold shows the palette.
-static void turnRanges() {
+void turnCycleRanges() {
     int64_t elapsed = heldNs + (busClock.virtualNs - waitStartNs);
     if (elapsed < nextStepNs) return;
     nextStepNs = nextCycleStepNs(holdRanges, holdRangeCount, elapsed);
@@ -49,6 +49,6 @@ static void turnRanges() {
 
 void holdWait(uint16_t ms) {
     waitStartNs = busClock.virtualNs;
-    delayMs(ms, holdRangeCount ? turnRanges : nullptr);
+    delayMs(ms, holdRangeCount != 0);
     heldNs += busClock.virtualNs - waitStartNs;
 }

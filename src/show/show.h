@@ -25,14 +25,18 @@ void setPaletteLevel(int16_t level);
 void copyToFrameBuffer(const uint8_t* picture);
 
 // Colour cycling in the hold: startCycling takes the ranges of the picture
-// just presented (shownPalette is its palette), and holdWait is the hold's
-// wait, during which they turn on the DAC.
+// just presented (shownPalette is its palette); holdWait is the hold's wait,
+// after each millisecond of which turnCycleRanges lets them take their steps
+// on the DAC.
 void startCycling(const CycleRange* ranges, int rangeCount);
 void holdWait(uint16_t ms);
+void turnCycleRanges();
 
-// eachMs, when given, runs after every millisecond of the wait; it costs the
-// bus nothing, so the wait lasts what it would without it.
-uint16_t delayMs(uint16_t ms, void (*eachMs)() = nullptr);
+// turningColours: calls turnCycleRanges after every millisecond, which costs
+// the bus nothing, so the wait lasts what it would without it. A direct call:
+// on the web a wait may sleep inside it, and the sleep does not unwind
+// through a call by pointer.
+uint16_t delayMs(uint16_t ms, bool turningColours = false);
 void calibrateDelay();
 
 // Gives each picture its zero-filled buffer (calloc); tests swap it to fail.
