@@ -9,6 +9,9 @@
 #include "pc.h"
 #include "show.h"
 
+constexpr uint16_t dacIndexPort = 0x3C8;
+constexpr uint16_t dacDataPort = 0x3C9;
+
 static CycleRange holdRanges[maxCycleRanges];
 static int holdRangeCount;
 static uint8_t pictureColours[paletteCapacity];  // the picture's own palette, which the ranges turn
@@ -43,8 +46,8 @@ void turnCycleRanges() {
     while (last >= first && same(last)) --last;
     std::memcpy(shownPalette, turned, sizeof turned);
     if (first > last) return;
-    outPort(0x3C8, uint8_t(first));
-    for (int i = 3 * first; i < 3 * (last + 1); ++i) outPort(0x3C9, uint8_t(shownPalette[i] >> 2));
+    outPort(dacIndexPort, uint8_t(first));
+    for (int i = 3 * first; i < 3 * (last + 1); ++i) outPort(dacDataPort, uint8_t(shownPalette[i] >> 2));
 }
 
 void holdWait(uint16_t ms) {
