@@ -42,7 +42,7 @@ Bytes ccrt(int16_t direction, uint8_t start, uint8_t end, uint32_t seconds, uint
     return b;
 }
 struct Chunk {
-    const char* id;
+    uint32_t id;
     Bytes data;
 };
 
@@ -56,7 +56,7 @@ Bytes formWith(int k, const std::vector<Chunk>& chunks) {
     Bytes form = beginForm(fourCC("PBM "));
     appendChunk(form, fourCC("BMHD"), bitMapHeaderBytes(bitMapHeaderFor(pic, fourCC("PBM "))));
     appendChunk(form, fourCC("CMAP"), palette);
-    for (auto& c : chunks) appendChunk(form, uint32_t(c.id[0] << 24 | c.id[1] << 16 | c.id[2] << 8 | c.id[3]), c.data);
+    for (auto& c : chunks) appendChunk(form, c.id, c.data);
     appendChunk(form, fourCC("BODY"), pbmBody(pic));
     finishForm(form);
     return form;
@@ -154,7 +154,7 @@ void expectHoldAsDesigned() {
 }
 
 TEST_F(Cycling, ARangeAtRate16384StepsEverySixtiethOfASecond) {
-    show(formWith(0, {{"CRNG", crng(16384, 1, 10, 25)}}));
+    show(formWith(0, {{fourCC("CRNG"), crng(16384, 1, 10, 25)}}));
     expectCycling(testPalette(0), {{10, 25, false, rate16384Ns}}, waitsFrom(fadesNs));
     // A step is due every 16,666,667 ns: each is written at the first
     // millisecond that ends after it, 299 of them in the 4.99 s.
@@ -174,14 +174,18 @@ TEST_F(Cycling, EachKindOfRangeAtItsOwnRate) {
         std::vector<Chunk> chunks;
         std::vector<Turn> turns;
     } cases[] = {
-        {"CRNG reverse", {{"CRNG", crng(8192, 3, 32, 47)}}, {{32, 47, true, rate8192Ns}}},
-        {"the raytraced picture's range", {{"CRNG", crng(5460, 1, 1, 16)}}, {{1, 16, false, rate5460Ns}}},
+        {"CRNG reverse", {{fourCC("CRNG"), crng(8192, 3, 32, 47)}}, {{32, 47, true, rate8192Ns}}},
+        {"the raytraced picture's range", {{fourCC("CRNG"), crng(5460, 1, 1, 16)}}, {{1, 16, false, rate5460Ns}}},
         {"two ranges at different rates",
-         {{"CRNG", crng(16384, 1, 10, 13)}, {"CRNG", crng(8192, 3, 100, 120)}},
+         {{fourCC("CRNG"), crng(16384, 1, 10, 13)}, {fourCC("CRNG"), crng(8192, 3, 100, 120)}},
          {{10, 13, false, rate16384Ns}, {100, 120, true, rate8192Ns}}},
-        {"CCRT backward, 0.1 s a step", {{"CCRT", ccrt(-1, 200, 255, 0, 100000)}}, {{200, 255, true, 100'000'000}}},
+        {"CCRT backward, 0.1 s a step",
+         {{fourCC("CCRT"), ccrt(-1, 200, 255, 0, 100000)}},
+         {{200, 255, true, 100'000'000}}},
         {"moving, inactive and rate-0 ranges",
-         {{"CRNG", crng(16384, 0, 40, 50)}, {"CRNG", crng(16384, 1, 60, 61)}, {"CRNG", crng(0, 1, 70, 80)}},
+         {{fourCC("CRNG"), crng(16384, 0, 40, 50)},
+          {fourCC("CRNG"), crng(16384, 1, 60, 61)},
+          {fourCC("CRNG"), crng(0, 1, 70, 80)}},
          {{60, 61, false, rate16384Ns}}},
     };
     for (auto& c : cases) {
@@ -198,11 +202,13 @@ TEST_F(Cycling, RangesThatDoNotMoveWriteNothing) {
         const char* what;
         std::vector<Chunk> chunks;
     } cases[] = {
-        {"CRNG inactive", {{"CRNG", crng(16384, 0, 10, 25)}}},
-        {"CRNG rate 0", {{"CRNG", crng(0, 1, 10, 25)}}},
-        {"CCRT direction 0", {{"CCRT", ccrt(0, 10, 25, 0, 16667)}}},
+        {"CRNG inactive", {{fourCC("CRNG"), crng(16384, 0, 10, 25)}}},
+        {"CRNG rate 0", {{fourCC("CRNG"), crng(0, 1, 10, 25)}}},
+        {"CCRT direction 0", {{fourCC("CCRT"), ccrt(0, 10, 25, 0, 16667)}}},
         {"all of them",
-         {{"CRNG", crng(16384, 0, 10, 25)}, {"CRNG", crng(0, 1, 30, 40)}, {"CCRT", ccrt(0, 10, 25, 0, 1)}}},
+         {{fourCC("CRNG"), crng(16384, 0, 10, 25)},
+          {fourCC("CRNG"), crng(0, 1, 30, 40)},
+          {fourCC("CCRT"), ccrt(0, 10, 25, 0, 1)}}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,7 +226,7 @@ TEST_F(Cycling, APauseFreezesTheColoursAndTheyGoOnFromThere) {
     int64_t pauseStart = fadesNs + 21 * holdStepNs;
     scriptKey(pauseStart - holdStepNs / 2, ' ');
     scriptKey(pauseStart + 3 * columnNs + 10, ' ');
-    show(formWith(0, {{"CRNG", crng(16384, 1, 10, 25)}}));
+    show(formWith(0, {{fourCC("CRNG"), crng(16384, 1, 10, 25)}}));
     int64_t resumed = pauseStart + 4 * columnNs;
     ASSERT_EQ(fakePc.keysRead.size(), 2u);
     ASSERT_EQ(fakePc.keysRead[1].atNs, resumed);
@@ -234,8 +240,8 @@ TEST_F(Cycling, APauseFreezesTheColoursAndTheyGoOnFromThere) {
 // picture fades in and cycles from its own CMAP.
 TEST_F(Cycling, TheFadeOutStartsFromTheTurnedPaletteTheNextPictureFromItsOwn) {
     std::vector<Turn> turns = {{10, 25, false, rate16384Ns}};
-    Bytes file = formWith(0, {{"CRNG", crng(16384, 1, 10, 25)}});
-    append(file, formWith(1, {{"CRNG", crng(16384, 1, 10, 25)}}));
+    Bytes file = formWith(0, {{fourCC("CRNG"), crng(16384, 1, 10, 25)}});
+    append(file, formWith(1, {{fourCC("CRNG"), crng(16384, 1, 10, 25)}}));
     show(file);
     Bytes left = turned(testPalette(0), turns, holdNs);
     ASSERT_NE(left, testPalette(0));
