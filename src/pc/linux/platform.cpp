@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "ctrlc.h"
-#include "window.h"
+#include "display.h"
 #include "keyqueue.h"
 #include "pc.h"
 #include "terminal.h"
@@ -114,6 +114,10 @@ int keyAvailable() {
     lastKeyTestNs = busClock.virtualNs;
     if (keyWaiting()) return 1;
     pollTerminal(idle ? 1 : 0);
+    // Nothing will ever come from standard input (a double-click: /dev/null
+    // or closed): keys can only come from the window, so it opens now, in
+    // text mode for the prompt.
+    if (!terminalMayGiveKeys()) openDisplay();
     noticeCtrlC();
     return keyWaiting();
 }
