@@ -133,7 +133,7 @@ echo "$seen" | tr ' ' '\n' | grep '^#[0-9A-F]\{6\}$' | grep -q -v '^#000000$' ||
 pid=$(showPid)
 kill -0 "$pid" || fail "no show"
 waitCells || fail "the picture's cells do not carry its colours"
-[ "$(cat "$work/err")" = "no display: showing in the terminal (no DISPLAY or WAYLAND_DISPLAY is set)" ] ||
+[ "$(cat "$work/err")" = "no display: showing in the terminal; no DISPLAY or WAYLAND_DISPLAY is set" ] ||
     fail "the line on standard error: '$(cat "$work/err")'"
 capture -a | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$work/screen"
 # The pause: a cell of the top row flickers.
@@ -181,6 +181,15 @@ waitCells || fail "fg: the picture did not come back"
 [ "$(pane '#{alternate_on} #{cursor_flag}')" = "1 0" ] || fail "fg: not on the alternate screen, cursor hidden"
 tmux -S "$sock" send-keys Escape
 expectRestored "Escape after fg" 0
+
+# A Wayland desktop that does not answer: the terminal, saying why.
+typeLine "clear; WAYLAND_DISPLAY=wayland-none ./show four.iff 2>err"
+pid=$(showPid)
+waitCells || fail "Wayland not answering: the picture is not in the terminal: $(cat "$work/err")"
+grep -q '^no display: showing in the terminal; .* (WAYLAND_DISPLAY is "wayland-none")$' "$work/err" ||
+    fail "Wayland not answering: the line on standard error: $(cat "$work/err")"
+tmux -S "$sock" send-keys Escape
+for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 
 # Without COLORTERM: the 256 colours (the top band's is 172).
 cells="3 50 i:172"

@@ -31,7 +31,7 @@ void openDisplay() {
     // line goes out before the picture takes the screen, so it is still
     // there when the show has given the terminal back.
     if (videoMode() == 0x13 && isatty(STDOUT_FILENO)) {
-        if (!saidTerminal) fprintf(stderr, "no display: showing in the terminal (%s)\n", windowFailure);
+        if (!saidTerminal) fprintf(stderr, "no display: showing in the terminal; %s\n", windowFailure);
         saidTerminal = true;
         startTerminalPicture();
         shown = Shown::terminal;
