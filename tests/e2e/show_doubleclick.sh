@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # A self-contained show started as a file manager starts it (its own session,
 # standard input /dev/null or closed, no terminal): the window opens at once
 # in text mode showing the introduction in the VGA font, with the show's own

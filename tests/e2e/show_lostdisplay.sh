@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The display lost in the middle of the show (the X server killed, or the
 # window's connection killed as xkill does) ends the show as closing the
 # window does: file mode dies of SIGINT (130), a self-contained show ends

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The show in a terminal (tmux) where no window can open: one line says so,
 # the picture is drawn in the terminal's cells in its colours (24-bit, or the
 # 256 where COLORTERM does not say 24-bit), a fade and the pause change

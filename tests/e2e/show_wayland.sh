@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The show on a Wayland-only desktop (WAYLAND_DISPLAY set, DISPLAY not):
 # Weston, nested in a private X server, is the compositor. The picture shows
 # in its exact colours, Escape typed into it ends the show with status 0,
@@ -22,6 +23,8 @@ done
 [ -S "$work/runtime/wayland-show" ] || fail "weston did not start: $(cat "$work/weston.log")"
 output=$(timeout 30 xdotool search --sync --class "^Weston Compositor$" | head -1)
 [ -n "$output" ] || fail "weston's window did not appear"
+# Weston draws its pointer where X's is: on its panel, not on the picture.
+xdotool mousemove --window "$output" 1000 10
 
 makeBlocks "$work/blocks.iff"
 cat "$work/blocks.iff" "$work/blocks.iff" "$work/blocks.iff" "$work/blocks.iff" >"$work/four.iff"
@@ -54,7 +57,7 @@ waitPicture() {
 }
 
 showOnWayland escape
-waitPicture || fail "the picture is not on the Wayland desktop in its colours: $(cat "$work/escape.err")"
+waitPicture || fail "the picture is not on the Wayland desktop in its colours: $(cat "$work/escape.err"); want $picture, the screen has: $(sort -rn "$work/counts" | head -12)"
 grep -q -i 'display' "$work/escape.err" && fail "a display message: $(cat "$work/escape.err")"
 xdotool windowfocus --sync "$output" key Escape
 status=$(showStatus "$work/escape" 15)

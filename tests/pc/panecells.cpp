@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For the terminal tests: the cells of a tmux pane as `capture-pane -e -p`
 // gives them (on standard input), with the colours each was drawn in.
 //   panecells cell ROW COLUMN...  prints "FG BG" for each cell (0-based)

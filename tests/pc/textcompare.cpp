@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For the window tests: does a screenshot of the window (binary PPM) show
 // the text screen that the given text makes? Each of its 720 x 400 pixels is
 // looked up where the window shows its middle, in the 4:3 rectangle; the

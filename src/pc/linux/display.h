@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the screen shows: in a window where one can open; mode 0x13 drawn in
 // the terminal where none can and standard output is a terminal; nowhere

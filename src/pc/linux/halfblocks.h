@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Mode 0x13 as a terminal can show it: in each character cell the upper half
 // block, its foreground the colour of the upper of two picture rows and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Threads of the platform's own (the window's, the terminal picture's) are
 // born with the asynchronous signals blocked: Ctrl-C, stops and the rest are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Standard input as the keyboard: a terminal in non-canonical mode without
 // echo, so type-ahead is neither echoed nor held back until Enter; any other
@@ -12,9 +13,8 @@ void restoreTerminal();
 // Non-canonical mode again (after a stop), and the picture's screen, when we
 // are in the foreground.
 void resumeTerminal();
-// Moves what standard input has to the key queue; waits up to waitMs for
-// input when there is none (0: does not wait).
-void pollTerminal(int waitMs);
+// Moves what standard input has to the key queue, without waiting.
+void pollTerminal();
 // False once standard input has shown that no key will come from it: at
 // its end (/dev/null, an empty file, a closed pipe) or closed.
 bool terminalMayGiveKeys();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Mode 0x13 drawn in the terminal on standard output, where no window can
 // open (over ssh, on a machine without a desktop): a thread redraws the

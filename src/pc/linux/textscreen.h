@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Mode 0x03: the 80 x 25 text screen of the VGA, light grey on black in
 // 9 x 16 character cells (720 x 400 pixels), written as a teletype writes.

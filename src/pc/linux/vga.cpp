@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "vga.h"
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "bus.h"
 #include "dac.h"
 #include "display.h"
 
@@ -35,6 +37,7 @@ bool copyScreenIfChanged(uint64_t* seen, Screen* copy) {
 int videoMode() { return mode; }
 
 void setVideoMode(int newMode) {
+    busCatchUp();
     if (newMode != 0x13 && newMode != 0x03) return;
     {
         std::lock_guard lock(screenMutex);
@@ -50,6 +53,7 @@ void setVideoMode(int newMode) {
 }
 
 void writeConsole(const char* message) {
+    busCatchUp();
     std::fputs(message, stdout);
     std::fflush(stdout);
     std::lock_guard lock(screenMutex);
@@ -58,6 +62,7 @@ void writeConsole(const char* message) {
 }
 
 void outPort(uint16_t port, uint8_t value) {
+    busCatchUp();
     std::lock_guard lock(screenMutex);
     if (writeDacPort(dac, port, value)) ++generation;
 }
@@ -66,12 +71,14 @@ void outPort(uint16_t port, uint8_t value) {
 uint8_t peekFrameBuffer(int offset) { return frameBuffer[offset]; }
 
 void pokeFrameBuffer(int offset, uint8_t value) {
+    busCatchUp();
     std::lock_guard lock(screenMutex);
     frameBuffer[offset] = value;
     ++generation;
 }
 
 void moveWordsToFrameBuffer(const uint16_t* words, int count) {
+    busCatchUp();
     std::lock_guard lock(screenMutex);
     std::memcpy(frameBuffer, words, size_t(count) * 2);
     ++generation;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pixel pipeline: the show writes palette indices into the frame buffer
 // and 6-bit colours into the DAC, or text onto the text screen (vga.cpp). Up
 // to 70 times a second, when something changed, the display thread copies the

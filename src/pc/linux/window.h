@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window: a thread that owns every SDL call and shows the screen (mode
 // 0x13 through the DAC, or the text of mode 0x03) at the mode's 70 Hz.

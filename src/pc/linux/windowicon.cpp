@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windowicon.h"
 
 static uint32_t argb(unsigned r, unsigned g, unsigned b) { return 0xFF000000u | r << 16 | g << 8 | b; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's icon: a small VGA monitor showing a sunset, drawn here rather
 // than loaded, so the show carries it without a file.
