@@ -5,7 +5,7 @@
 BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libstb-dev \
               libimagequant-dev netpbm
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
-              xvfb xauth xdotool imagemagick openbox tmux \
+              xvfb xauth xdotool imagemagick openbox tmux strace \
               libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
