@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Two runs at once on one file take turns. The lock is flock's, on the file
 // itself; but a file that is replaced whole (a new one renamed over its name)

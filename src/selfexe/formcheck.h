@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a file is one the show can show, known from its FORM headers alone.
 #include <cstdio>

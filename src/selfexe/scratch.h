@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files the modes write before one takes the executable's place: a
 // signal that ends the program removes them first (pc.h). Making one and

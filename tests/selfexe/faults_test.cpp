@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the maintenance modes do when the world goes wrong around them:
 // closed standard streams, read errors, two runs at once, signals, files
 // past 2 GiB, another user planting names. Every file is checked byte for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The maintenance modes of the built program and the start of a bare one:
 // each path, its messages, its status and the files it leaves.
 #include "showdir.h"

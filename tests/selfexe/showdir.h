@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The built program run as a user would run it, on copies of it in scratch
 // directories: what it writes, what it leaves, and how it ends.
