@@ -10,7 +10,8 @@
 bool lockStill(int fd, const char* path, bool followLinks) {
     int locked;
     while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {}
-    if (locked != 0) return false;
+    // A file system without locks still lets a lone run do its work.
+    if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) return false;
     struct stat held, named;
     if (fstat(fd, &held) != 0) return false;
     if ((followLinks ? stat(path, &named) : lstat(path, &named)) != 0) {

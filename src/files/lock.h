@@ -9,7 +9,7 @@
 // path. True once it is held and path still leads to that file (through a
 // symbolic link only where followLinks); false with errno 0 when path has
 // been replaced or removed meanwhile (close fd and open path again), or with
-// the system's errno.
+// the system's errno. On a file system that has no locks it only checks.
 bool lockStill(int fd, const char* path, bool followLinks);
 
 // Opens path with flags (without O_CREAT) and holds an exclusive lock on the
