@@ -66,13 +66,17 @@ static FILE* openViewTmp(const struct stat& exeStat, std::string& why) {
                 refusal = refusalOf(st, exeStat);  // links made while we waited
             }
         }
-        if (!refusal && !created) removeOnSignal(tmpName);
-        if (!refusal && ftruncate(fd, 0) != 0) refusal = std::strerror(errno);
-        FILE* stream = refusal ? nullptr : fdopen(fd, "w+b");
-        if (!refusal && !stream) refusal = std::strerror(errno);
+        FILE* stream = nullptr;
+        if (!refusal) {
+            if (!created) removeOnSignal(tmpName);  // emptied now: ours
+            if (ftruncate(fd, 0) != 0 || !(stream = fdopen(fd, "w+b"))) refusal = std::strerror(errno);
+        }
         if (stream) return stream;
         why = refusal;
-        if (created) dropScratch(tmpName);
+        if (created)
+            dropScratch(tmpName);
+        else
+            keepOnSignal(tmpName);
         close(fd);
         return nullptr;
     }
