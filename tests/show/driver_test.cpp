@@ -32,7 +32,7 @@ Bytes mzCore() {
 
 struct Outcome {
     int status;
-    std::string out;
+    std::string out, err;
 };
 
 class Driver : public ::testing::Test {
@@ -55,24 +55,22 @@ protected:
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         int status = -1000;
         try {
             exitProgram(vgashowMain(int(args.size()), argv.data()));
         } catch (const FakeExit& e) {
             status = e.status;
         }
-        return {status, ::testing::internal::GetCapturedStdout()};
+        std::string out = ::testing::internal::GetCapturedStdout();
+        return {status, out, ::testing::internal::GetCapturedStderr()};
     }
-    bool coreMeasured() { return exeCoreLength(fakePc.exePath.c_str()) == 64; }
     std::vector<int> modes() {
         std::vector<int> seen;
         for (auto& m : fakePc.modeSets) seen.push_back(m.value);
         return seen;
     }
 };
-
-#define NEEDS_CORE_LENGTH() \
-    if (!coreMeasured()) GTEST_SKIP() << "the core length of an MZ file is not measured yet"
 
 TEST_F(Driver, MissingPictureFileIs255AfterTheBannerAlone) {
     // Only the whole argument is an option: these are all paths (other
@@ -86,17 +84,33 @@ TEST_F(Driver, MissingPictureFileIs255AfterTheBannerAlone) {
     }
 }
 
-TEST_F(Driver, UnreadableOwnExecutableEndsWithZeroAfterTheBanner) {
-    fakePc.exePath = "/nonexistent/vgashow";
-    if (exeCoreLength(fakePc.exePath.c_str()) != 0) GTEST_SKIP() << "the core length reader is not here yet";
-    for (std::vector<std::string> args : {std::vector<std::string>{}, {"-c"}, {"-A", "x"}, {"pictures.lbm"}}) {
+TEST_F(Driver, AnUnreadableOwnExecutableIsSaidInTheModesThatNeedIt) {
+    const std::string start = "Cannot read its own file /nonexistent/vgashow (No such file or directory): ";
+    const std::pair<std::vector<std::string>, std::string> runs[] = {
+        {{}, start + "the pictures inside cannot be shown\n"},
+        {{"-c"}, start + "it cannot be stripped\n"},
+        {{"-A", "x"}, start + "nothing can be appended to it\n"},
+    };
+    for (const auto& [args, err] : runs) {
         SetUp();
         fakePc.exePath = "/nonexistent/vgashow";
         Outcome r = run(args);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, banner);
+        EXPECT_EQ(r.err, err);
         EXPECT_TRUE(modes().empty());
     }
+}
+
+// File mode does not read the program's own file.
+TEST_F(Driver, FileModeShowsItsFileWithoutTheOwnExecutable) {
+    fakePc.exePath = "/nonexistent/vgashow";
+    std::string pictures = writeTempFile(name("pictures"), testForm(0));
+    Outcome r = run({pictures});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
+    EXPECT_EQ(fakePc.frameMoves.size(), 1u);
 }
 
 Bytes fileBytes(const std::string& path) {
@@ -138,6 +152,9 @@ TEST_F(Driver, MaintenanceOptionsIgnoreCase) {
 }
 
 TEST_F(Driver, CtrlCAtTheKeyWaitSetsTextModeAndEndsWithZero) {
+    Bytes exe = mzCore();
+    append(exe, testForm(0));
+    fakePc.exePath = writeTempFile(name("exe"), exe);
     scriptKey(0, fakeCtrlC);
     Outcome r = run({});
     EXPECT_EQ(r.status, 0);
@@ -146,22 +163,21 @@ TEST_F(Driver, CtrlCAtTheKeyWaitSetsTextModeAndEndsWithZero) {
     EXPECT_TRUE(fakePc.keysRead.empty());
 }
 
-TEST_F(Driver, BareCoreShowsNothingAndEndsWithZero) {
-    scriptKey(0, 'k');
+TEST_F(Driver, ABareCoreSaysHowToAppendPicturesAndEndsWithTwo) {
     Outcome r = run({});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, banner + intro + "\n");
-    EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
-    EXPECT_TRUE(fakePc.frameMoves.empty());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, banner);
+    EXPECT_EQ(r.err, "No pictures are appended to " + fakePc.exePath + ": add some with \"" + fakePc.exePath +
+                         " -a PICTURE.lbm...\", or make a show with mkshow\n");
+    EXPECT_TRUE(modes().empty());
+    EXPECT_TRUE(fakePc.keyTests.empty());
 }
 
 TEST_F(Driver, SelfContainedShowLoopsFromTheCore) {
-    NEEDS_CORE_LENGTH();
     Bytes exe = mzCore();
     append(exe, testForm(0));
     append(exe, testForm(1));
     fakePc.exePath = writeTempFile(name("exe"), exe);
-    NEEDS_READER();
     // An extended key starts the show; its second code pauses the first hold.
     scriptKey(0, 0);
     scriptKey(0, 72);
@@ -178,9 +194,34 @@ TEST_F(Driver, SelfContainedShowLoopsFromTheCore) {
     EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
 }
 
+// The show measures where its pictures end in 64 bits: past a picture of
+// 2.3 GB (a sparse file) the one after it still comes.
+TEST_F(Driver, SelfContainedShowOver2GiB) {
+    const uint32_t big = 2'300'000'000u;
+    Bytes exe = mzCore();
+    append(exe, testForm(0));
+    Bytes second = testForm(1);
+    putBE32(second, fourCC("ANNO"));
+    putBE32(second, big);
+    uint32_t size = uint32_t(second.size() - 8) + big;
+    for (int i = 0; i < 4; ++i) second[4 + i] = uint8_t(size >> (24 - 8 * i));
+    append(exe, second);
+    fakePc.exePath = writeTempFile(name("exe"), exe);
+    FILE* f = std::fopen(fakePc.exePath.c_str(), "r+b");
+    ASSERT_EQ(fseeko(f, off_t(exe.size()) + big, SEEK_SET), 0);
+    Bytes third = testForm(2);
+    std::fwrite(third.data(), 1, third.size(), f);
+    std::fclose(f);
+    scriptKey(0, 'k');
+    scriptKey(17'000'000'000, 27);  // in the third picture's hold
+    Outcome r = run({});
+    std::remove(fakePc.exePath.c_str());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(fakePc.frameMoves.size(), 3u);
+    EXPECT_EQ(std::memcmp(fakePc.frameBuffer, testPixels(2).data(), 64000), 0);
+}
+
 TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
-    NEEDS_CORE_LENGTH();
-    NEEDS_READER();
     Bytes exe = mzCore();
     append(exe, testForm(0));
     fakePc.exePath = writeTempFile(name("exe"), exe);
@@ -203,7 +244,6 @@ TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
 }
 
 TEST_F(Driver, CtrlCInFileModeTakesTheDefaultAction) {
-    NEEDS_READER();
     std::string pictures = writeTempFile(name("pictures"), testForm(0));
     scriptKey(3'000'000'000, fakeCtrlC);
     static void* inUse;
