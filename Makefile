@@ -7,7 +7,7 @@
 BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libstb-dev \
               libimagequant-dev netpbm
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
-              xvfb xauth xdotool imagemagick openbox tmux \
+              xvfb xauth xdotool imagemagick openbox tmux strace x11-utils weston libgl1-mesa-dri procps \
               libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base
 # The web viewer: clang for wasm32-wasi with wasi-libc and libc++, binaryen's
 # wasm-opt for Asyncify.

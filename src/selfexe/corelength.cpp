@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -157,6 +158,8 @@ int32_t exeCoreLength(const char* path) {
         length = mzCoreLength(ident);
     else if (got >= 8 && std::memcmp(ident, "\0asm\1\0\0\0", 8) == 0)
         length = wasmCoreLength(file);
+    const int why = std::ferror(file) ? EIO : ENOEXEC;
     std::fclose(file);
+    if (length == 0) errno = why;
     return length;
 }

@@ -26,6 +26,11 @@ void setVideoMode(int mode) {
     if (mode == 0x13) std::memset(fakePc.frameBuffer, 0, sizeof fakePc.frameBuffer);
 }
 
+void writeConsole(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
 void outPort(uint16_t port, uint8_t value) {
     busCatchUp();
     if (fakePc.recordPorts) fakePc.portWrites.push_back({busClock.virtualNs, port, value});
@@ -94,3 +99,9 @@ void exitProgram(int status) {
 }
 
 const std::string& ownExecutablePath() { return fakePc.exePath; }
+
+// Tests end by returning, never by a signal.
+void removeOnSignal(const char*) {}
+void keepOnSignal(const char*) {}
+void holdSignals() {}
+void releaseSignals() {}

@@ -67,3 +67,9 @@ void exitProgram(int status) {
 }
 
 const std::string& ownExecutablePath() { return exePath; }
+
+// No signal ends a page, and its one file is read only: nothing to remove.
+void removeOnSignal(const char*) {}
+void keepOnSignal(const char*) {}
+void holdSignals() {}
+void releaseSignals() {}

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <cstdio>
 #include <cstring>
 
 #include "bus.h"
@@ -14,6 +15,13 @@ void setVideoMode(int mode) {
     if (mode == 0x13) std::memset(pageScreen.frame, 0, sizeof pageScreen.frame);
     pageScreen.mode = uint32_t(mode);
     ++pageScreen.changes;
+}
+
+// Standard output is the page's text (vgashow.js), which mode 0x03 shows.
+void writeConsole(const char* text) {
+    busCatchUp();
+    std::fputs(text, stdout);
+    std::fflush(stdout);
 }
 
 void outPort(uint16_t port, uint8_t value) {

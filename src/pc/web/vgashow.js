@@ -66,6 +66,13 @@
         return done;
     }
 
+    // The one file's filestat: its type and size.
+    function fileStat(out) {
+        bytes(out, 64).fill(0);
+        view().setUint8(out + 16, regularFile);
+        view().setBigUint64(out + 32, BigInt(exe.length), true);
+    }
+
     const decoder = new TextDecoder();
     const wasi = {
         args_sizes_get(argc, size) {
@@ -108,9 +115,13 @@
         },
         fd_filestat_get(fd, out) {
             if (!program.files[fd]) return badFile;
-            bytes(out, 64).fill(0);
-            view().setUint8(out + 16, regularFile);
-            view().setBigUint64(out + 32, BigInt(exe.length), true);
+            fileStat(out);
+            return ok;
+        },
+        path_filestat_get(dirFd, lookup, path, pathLength, out) {
+            if (dirFd !== rootFd) return badFile;
+            if (decoder.decode(bytes(path, pathLength)) !== exeName) return noEntry;
+            fileStat(out);
             return ok;
         },
         path_open(dirFd, lookup, path, pathLength, openFlags, rights, inherited, fdFlags, out) {
