@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "replace.h"
 
 mode_t creationMask() {
     // umask can only be read by setting it; done once, before any thread.
@@ -33,19 +32,3 @@ std::string lbmPathFor(const std::string& input) {
     return input.substr(0, dot) + ".lbm";
 }
 
-bool writeFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why) {
-    NewFile file;
-    errno = 0;
-    bool ok = createBeside(path, file) && std::fwrite(bytes.data(), 1, bytes.size(), file.stream) == bytes.size();
-    // The fresh file is the owner's alone; an ordinary output gets the usual bits.
-    if (ok) {
-        ok = finishFile(file.stream, 0666 & ~creationMask());
-        file.stream = nullptr;
-    }
-    if (ok) ok = renameOver(file.path, path);
-    if (!ok) {
-        why = std::strerror(errno ? errno : EIO);
-        discard(file);
-    }
-    return ok;
-}

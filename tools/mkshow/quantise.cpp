@@ -1,6 +1,7 @@
 #include "quantise.h"
 
 #include <cstring>
+#include <cstdlib>
 
 #include <libimagequant.h>
 
@@ -23,6 +24,7 @@ bool quantise(const std::vector<uint8_t>& rgba, const Placement& p, int colours,
               std::string& why) {
     Liq q;
     q.attr = liq_attr_create();
+    if (getenv("LIQSPEED")) liq_set_speed(q.attr, atoi(getenv("LIQSPEED")));
     if (!q.attr || liq_set_max_colors(q.attr, colours) != LIQ_OK || liq_set_min_posterization(q.attr, 2) != LIQ_OK) {
         why = "cannot set up the quantiser";
         return false;
