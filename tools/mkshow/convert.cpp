@@ -64,7 +64,10 @@ bool planPicture(Conversion& c, const SourceShape& shape, double& minimumScale, 
     }
     c.outW = turn ? p.dstH : p.dstW;
     c.outH = turn ? p.dstW : p.dstH;
-    minimumScale = std::min(1.0, std::max(2.0 * c.outW / c.cropW, 2.0 * c.outH / c.cropH));
+    // Four times the screen's pixels, not two: a JPEG's reduced DCT scales
+    // average in sRGB, not in light, and at twice the size that shows (0.6 dB
+    // less PSNR on photos; 0.2 dB at four times, for the same time).
+    minimumScale = std::min(1.0, std::max(4.0 * c.outW / c.cropW, 4.0 * c.outH / c.cropH));
     return true;
 }
 

@@ -41,7 +41,7 @@ struct Conversion {
 constexpr long long maxPixels = 200'000'000;
 
 // For the reader, once it knows the shape: places the picture and returns the
-// smallest scale of it (at most 1) that still gives twice the pixels the
+// smallest scale of it (at most 1) that still gives four times the pixels the
 // screen shows of it. False with `why` for a size out of bounds.
 bool planPicture(Conversion& c, const SourceShape& shape, double& minimumScale, std::string& why);
 

@@ -1,5 +1,5 @@
 // JPEG through libjpeg-turbo, decoded in the DCT domain at the smallest of
-// its scales (1/8 to 8/8) that still gives twice the pixels the screen shows,
+// its scales (1/8 to 8/8) that still gives four times the pixels the screen shows,
 // so a 48-megapixel photo is never held at full size.
 #include <csetjmp>
 #include <cstring>
@@ -38,6 +38,16 @@ int orientationOf(jpeg_decompress_struct& info) {
         if (m->marker == JPEG_APP0 + 1 && m->data_length >= 14 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
             return exifOrientation(m->data + 6, m->data_length - 6);
     return 1;
+}
+
+bool nearlyWhole(const jpeg_decompress_struct& info) {
+    if (!info.coef_bits) return false;
+    for (int c = 0; c < info.num_components; ++c) {
+        if (info.coef_bits[c][0] != 0) return false;
+        for (int k = 1; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] < 0 || info.coef_bits[c][k] > 1) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -91,7 +101,22 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
         jpeg_destroy_decompress(&info);
         return false;
     }
+    // A progressive JPEG's last scans add the lowest bit of each high
+    // frequency, which reduction to the screen cannot show: once the DC is
+    // whole and every other coefficient lacks at most its lowest bit, the
+    // picture is taken as it then stands and the rest is not decoded.
+    bool buffered = info.progressive_mode;
+    info.buffered_image = buffered;
     jpeg_start_decompress(&info);
+    if (buffered) {
+        for (;;) {
+            int got;
+            do got = jpeg_consume_input(&info);
+            while (got != JPEG_SCAN_COMPLETED && got != JPEG_REACHED_EOI && got != JPEG_SUSPENDED);
+            if (got != JPEG_SCAN_COMPLETED || nearlyWhole(info)) break;
+        }
+        jpeg_start_output(&info, info.input_scan_number);
+    }
     bool inverted = cmyk && info.saw_Adobe_marker;
     size_t width = info.output_width;
     // From libjpeg's own pool, freed with it also when it gives up.
@@ -116,7 +141,10 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
         }
         addRow(c, y, rgb, 3);
     }
-    jpeg_finish_decompress(&info);
+    if (buffered)
+        jpeg_finish_output(&info);
+    else
+        jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return true;
 }

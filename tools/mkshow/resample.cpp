@@ -34,9 +34,28 @@ const std::array<float, 256>& linearTable() {
 float srgbToLinear(uint8_t v) { return linearTable()[v]; }
 
 uint8_t linearToSrgb(float v) {
-    double c = std::clamp(double(v), 0.0, 1.0);
-    c = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-    return uint8_t(std::lround(c * 255));
+    // The light at which each sRGB code's rounding turns to the next: the
+    // code is how many of them lie at or below v.
+    static const std::array<float, 255> turns = [] {
+        std::array<float, 255> t{};
+        for (int i = 0; i < 255; ++i) {
+            double c = (i + 0.5) / 255;
+            t[i] = float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return t;
+    }();
+    // A coarse table gives the code near v; the turns then settle it.
+    static const std::array<uint8_t, 4097> near = [] {
+        std::array<uint8_t, 4097> t{};
+        for (int i = 0; i <= 4096; ++i)
+            t[i] = uint8_t(std::upper_bound(turns.begin(), turns.end(), float(i / 4096.0)) - turns.begin());
+        return t;
+    }();
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
+    int code = near[int(v * 4096)];
+    while (code < 255 && v >= turns[code]) ++code;
+    return uint8_t(code);
 }
 
 AxisWeights axisWeights(int sourceSize, double sourceStart, double sourceLength, int destinationSize) {
@@ -144,15 +163,17 @@ void shrinkRow(Shrink& s, int y, const uint8_t* pixels, int channels, int x0, in
     for (int j = 0; j < s.dstW; ++j) {
         const float* w = &s.across.weights[s.across.offset[j]];
         const float* src = row + size_t(s.across.first[j] - s.colLo) * 3;
-        float r = 0, g = 0, b = 0;
-        for (int k = 0; k < s.across.count[j]; ++k, src += 3) {
-            r += w[k] * src[0];
-            g += w[k] * src[1];
-            b += w[k] * src[2];
+        int n = s.across.count[j], k = 0;
+        // Two taps a step, in two sums each, so the work overlaps.
+        float r0 = 0, g0 = 0, b0 = 0, r1 = 0, g1 = 0, b1 = 0;
+        for (; k + 1 < n; k += 2, src += 6) {
+            r0 += w[k] * src[0], g0 += w[k] * src[1], b0 += w[k] * src[2];
+            r1 += w[k + 1] * src[3], g1 += w[k + 1] * src[4], b1 += w[k + 1] * src[5];
         }
-        narrow[j * 3 + 0] = r;
-        narrow[j * 3 + 1] = g;
-        narrow[j * 3 + 2] = b;
+        if (k < n) r0 += w[k] * src[0], g0 += w[k] * src[1], b0 += w[k] * src[2];
+        narrow[j * 3 + 0] = r0 + r1;
+        narrow[j * 3 + 1] = g0 + g1;
+        narrow[j * 3 + 2] = b0 + b1;
     }
     size_t rowFloats = size_t(s.dstW) * 3;
     for (int i = iLo; i < iHi; ++i) {

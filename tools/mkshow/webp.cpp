@@ -1,6 +1,6 @@
 // WebP through libwebp. The library gives a whole frame, so the frame is
 // held at full size up to 16 megapixels; a larger one is scaled by libwebp
-// while it decodes, to twice the size the screen shows.
+// while it decodes, to four times the size the screen shows.
 #include <cmath>
 #include <vector>
 
