@@ -1,6 +1,7 @@
 // BMP, read here (it needs no library): the Windows and OS/2 headers, 1, 4
-// and 8 bits through a palette, 16, 24 and 32 bits plain or with bit
-// fields, rows bottom up or top down, one row at a time.
+// and 8 bits through a palette (plain or run-length), 16, 24 and 32 bits
+// plain or with bit fields, rows bottom up or top down, one row at a time.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,62 @@ uint8_t field(uint32_t pixel, uint32_t mask, uint8_t absent) {
     uint32_t v = (pixel & mask) >> shift;
     uint32_t top = (1u << bits) - 1;
     return uint8_t((v * 255 + top / 2) / top);
+}
+
+// Run-length rows (8 or 4 bits), bottom up; pixels the runs skip are black.
+bool readRunLength(FILE* file, Conversion& c, int width, int height, unsigned bits, const std::vector<uint8_t>& palette,
+                   std::string& why) {
+    std::vector<uint8_t> rgba(size_t(width) * 4, 0);
+    int row = 0, x = 0;
+    auto put = [&](unsigned index) {
+        if (x < width) {
+            const uint8_t* e = &palette[(index & 255) * 4];
+            uint8_t* p = &rgba[size_t(x) * 4];
+            p[0] = e[2], p[1] = e[1], p[2] = e[0], p[3] = 255;
+        }
+        ++x;
+    };
+    auto endRow = [&] {
+        if (row < height) addRow(c, height - 1 - row, rgba.data(), 4);
+        std::fill(rgba.begin(), rgba.end(), 0);
+        ++row, x = 0;
+    };
+    for (;;) {
+        int n = getc(file), v = getc(file);
+        if (n == EOF || v == EOF) {
+            why = "damaged BMP (its runs end early)";
+            return false;
+        }
+        if (n > 0) {
+            for (int i = 0; i < n; ++i) put(bits == 8 ? unsigned(v) : i % 2 ? unsigned(v) & 15 : unsigned(v) >> 4);
+        } else if (v == 0) {
+            endRow();
+        } else if (v == 1) {
+            while (row < height) endRow();
+            return true;
+        } else if (v == 2) {
+            int dx = getc(file), dy = getc(file);
+            if (dx == EOF || dy == EOF) {
+                why = "damaged BMP (its runs end early)";
+                return false;
+            }
+            for (int i = 0; i < dy && row < height; ++i) {
+                int keep = x;
+                endRow();
+                x = keep;
+            }
+            x += dx;
+        } else {
+            size_t bytes = bits == 8 ? size_t(v) : size_t(v + 1) / 2;
+            uint8_t literal[128];
+            if (std::fread(literal, 1, bytes + (bytes & 1), file) != bytes + (bytes & 1)) {
+                why = "damaged BMP (its runs end early)";
+                return false;
+            }
+            for (int i = 0; i < v; ++i) put(bits == 8 ? literal[i] : i % 2 ? literal[i / 2] & 15 : literal[i / 2] >> 4);
+        }
+        if (row >= height) return true;
+    }
 }
 
 }  // namespace
@@ -63,8 +120,8 @@ bool readBmp(FILE* file, Conversion& c, std::string& why) {
         } else {
             for (int i = 0; i < 4; ++i) masks[i] = le32(h + 40 + 4 * i);
         }
-    } else if (compression != 0) {
-        why = "a compressed BMP (run-length or embedded), which mkshow does not read";
+    } else if (!(compression == 0 || (compression == 1 && bits == 8) || (compression == 2 && bits == 4))) {
+        why = "a BMP holding a JPEG or PNG, or of a compression mkshow does not read";
         return false;
     } else if (bits == 32 && headerSize >= 56) {
         masks[3] = le32(h + 52);  // a version 4 or 5 header may say where alpha is
@@ -95,6 +152,7 @@ bool readBmp(FILE* file, Conversion& c, std::string& why) {
         why = "damaged BMP (its pixels lie past its end)";
         return false;
     }
+    if (compression == 1 || compression == 2) return readRunLength(file, c, int(width), int(height), bits, palette, why);
     std::vector<uint8_t> stored(stride), rgba(size_t(width) * 4);
     for (long long r = 0; r < height; ++r) {
         // Many files say they have alpha and leave it 0: a row with no alpha

@@ -190,6 +190,9 @@ bool convertToScreen(const PictureSource& source, const ConvertOptions& options,
         ok = false;
     }
     std::fclose(f);
+    // A library's message, on the one line of the picture.
+    std::replace(why.begin(), why.end(), '\n', ' ');
+    while (!why.empty() && why.back() == ' ') why.pop_back();
     return ok;
 }
 

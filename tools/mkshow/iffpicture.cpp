@@ -298,17 +298,21 @@ bool decodeRows(FILE* f, const Walk& walk, Conversion* c, Decoded& result, std::
             }
         } else if (ham) {
             // Each pixel holds one colour or changes one component of the
-            // pixel to its left; a row starts from colour 0.
+            // pixel to its left; a row starts from colour 0. A change sets the
+            // component's upper 4 (HAM6) or 6 (HAM8) bits and keeps the rest,
+            // as on the machines with 8-bit colour registers and as netpbm
+            // decodes it.
             int bits = planes - 2;
+            uint8_t keep = uint8_t(0xFF >> bits);
             uint8_t r = colours[0], g = colours[1], b = colours[2];
             for (int x = 0; x < w; ++x) {
                 uint32_t v = values[x], control = v >> bits, data = v & ((1u << bits) - 1);
-                uint8_t full = bits == 4 ? uint8_t(data * 17) : uint8_t(data << 2 | data >> 4);
+                auto modified = [&](uint8_t old) { return uint8_t(data << (8 - bits) | (old & keep)); };
                 switch (control) {
                 case 0: r = colours[data * 3], g = colours[data * 3 + 1], b = colours[data * 3 + 2]; break;
-                case 1: b = full; break;
-                case 2: r = full; break;
-                default: g = full; break;
+                case 1: b = modified(b); break;
+                case 2: r = modified(r); break;
+                default: g = modified(g); break;
                 }
                 uint8_t* p = &rgba[size_t(x) * 4];
                 p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
@@ -321,6 +325,7 @@ bool decodeRows(FILE* f, const Walk& walk, Conversion* c, Decoded& result, std::
             }
         }
         addRow(*c, y, rgba.data(), 4);
+        if (getenv("DUMP")) { static FILE* d; if (!d) { d = fopen(getenv("DUMP"), "wb"); fprintf(d, "P6 %d %d 255\n", w, h);} for (int x=0;x<w;++x) fwrite(&rgba[x*4],1,3,d); if (y==h-1) {fclose(d); d=nullptr;}}
     }
     result.shortfall = body.shortfall;
     return true;

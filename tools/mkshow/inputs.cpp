@@ -19,7 +19,7 @@ uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2
 
 struct Head {
     Kind kind = Kind::unknown;
-    uint8_t bytes[512] = {};
+    uint8_t bytes[1024] = {};  // enough for mkshow's mark, after a whole CMAP
     size_t size = 0;
     long long fileSize = 0;
     std::string why;

@@ -141,11 +141,13 @@ void shrinkRow(Shrink& s, int y, const uint8_t* pixels, int channels, int x0, in
     if (sparse) std::fill(s.rowLinear.begin(), s.rowLinear.end(), 0.0f);
     auto toLinear = [&](int x, const uint8_t* p) {
         float* out = row + size_t(x - s.colLo) * 3;
-        if (channels == 4) {
-            float alpha = p[3] * (1.0f / 255.0f);
-            out[0] = lin[p[0]] * alpha;
-            out[1] = lin[p[1]] * alpha;
-            out[2] = lin[p[2]] * alpha;
+        if (channels == 4 && p[3] != 255) {
+            // Laid on black as every viewer lays it, in sRGB: what a browser
+            // shows of the picture over black.
+            unsigned a = p[3];
+            out[0] = lin[(p[0] * a + 127) / 255];
+            out[1] = lin[(p[1] * a + 127) / 255];
+            out[2] = lin[(p[2] * a + 127) / 255];
         } else {
             out[0] = lin[p[0]];
             out[1] = lin[p[1]];

@@ -3,7 +3,7 @@
 // detail and bright edges, so pixels go to linear light, through a
 // Lanczos-3 filter (widened by the scale when shrinking, which makes it an
 // area filter with sharp edges), and back to sRGB. Transparent pixels are
-// laid on black, the colour of the bars.
+// laid on black, the colour of the bars, in sRGB as viewers do it.
 #include <cstdint>
 #include <vector>
 
