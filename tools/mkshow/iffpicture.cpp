@@ -298,13 +298,12 @@ bool decodeRows(FILE* f, const Walk& walk, Conversion* c, Decoded& result, std::
             }
         } else if (ham) {
             // Each pixel holds one colour or changes one component of the
-            // pixel to its left; a row starts from colour 0. A change sets the
-            // component's upper 4 (HAM6) or 6 (HAM8) bits and keeps the rest,
-            // as on the machines with 8-bit colour registers and as netpbm
-            // decodes it.
+            // pixel to its left. A change sets the component's upper 4 (HAM6)
+            // or 6 (HAM8) bits and keeps the rest, and a row starts from
+            // black: as netpbm decodes it.
             int bits = planes - 2;
             uint8_t keep = uint8_t(0xFF >> bits);
-            uint8_t r = colours[0], g = colours[1], b = colours[2];
+            uint8_t r = 0, g = 0, b = 0;
             for (int x = 0; x < w; ++x) {
                 uint32_t v = values[x], control = v >> bits, data = v & ((1u << bits) - 1);
                 auto modified = [&](uint8_t old) { return uint8_t(data << (8 - bits) | (old & keep)); };
