@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helper of run.sh.
 //   mkshow-measure place W H                 where mkshow puts a W x H photo: "X Y WIDTH HEIGHT"
 //   mkshow-measure psnr REF.ppm PICTURE X Y  PSNR in dB of what the screen shows of PICTURE (a .lbm,
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "dac.h"
 #include "fit.h"
 #include "iff.h"
+#include "source.h"
 
 namespace {
 
@@ -127,8 +130,14 @@ int main(int argc, char** argv) {
         std::vector<double> ref;
         FILE* f = std::fopen(argv[3], "rb");
         std::vector<uint8_t> pixels(pictureSize), palette(paletteCapacity);
-        bool ok = f && readPicture(f, pixels.data(), widthLimit, heightLimit, palette.data(), paletteCapacity) == 0;
-        if (f) std::fclose(f);
+        bool ok = f != nullptr;
+        if (f) {
+            auto source = std::make_unique<ByteSource>();
+            sourceOfFile(*source, f, argv[3]);
+            ok = readPicture(*source, pixels.data(), widthLimit, heightLimit, palette.data(), paletteCapacity) ==
+                 ReadStatus::formRead;
+            closeSource(*source);
+        }
         if (!ok || !readPpm(argv[2], w, h, ref) || x0 + w > 320 || y0 + h > 200) {
             std::fprintf(stderr, "mkshow-measure: cannot compare %s with %s\n", argv[2], argv[3]);
             return 1;

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # mkshow beside vipsthumbnail (libvips, which also decodes JPEG at a reduced
 # scale), in one run on the same real photos: the JPEG photos of Debian's
 # mate-backgrounds (1.3 to 18 megapixels; make bench installs it).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The real platform's timing and costs: delay and picture-change ratios, the
 # display thread's CPU while a picture is held, peak RSS of a ten-picture
 # show, and allocations per picture. Usage: run.sh build-dir
@@ -11,7 +12,8 @@ if [ ! -d "$pictures" ] || ! command -v Xvfb >/dev/null; then
     env -u DISPLAY "$build/bench/timing/timing_bench" </dev/null
     exit 0
 fi
-. "$here/../../tests/e2e/xserver.sh"
+e2e=$here/../../tests/e2e
+. "$e2e/xserver.sh"
 "$build/bench/timing/timing_bench" </dev/null
 
 # Ten 320 x 200 pictures in one file, and the first of them alone.

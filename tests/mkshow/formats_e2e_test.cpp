@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every kind of picture mkshow reads, each made here from one source picture
 // by the Debian tools and converted; each compared with the source (where
 // the format keeps every pixel) or with another decoder's reading of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // IFF pictures as input: what the viewer shows as it is goes through byte
 // for byte; every other kind is decoded in its true colours, as netpbm's
 // ilbmtoppm decodes it, and converted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line as a user meets it: pictures beside their photos, shows,
 // options and refusals.
 #include <set>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nothing of anyone's is lost: what mkshow may replace, what a signal leaves,
 // what a hostile or enormous file does to it.
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small pictures written at test time: PNG, JPEG, BMP and GIF here; the
 // other formats from a PNG by the Debian tools (cwebp, heif-enc, avifenc,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BMP, read here (it needs no library): the Windows and OS/2 headers, 1, 4
 // and 8 bits through a palette (plain or run-length), 16, 24 and 32 bits
 // plain or with bit fields, rows bottom up or top down, one row at a time.

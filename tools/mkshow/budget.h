@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Memory for the pictures being converted at once. Each conversion asks for
 // what it will hold before it holds it; the sum stays within the budget, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What mkshow has made and not finished goes when SIGTERM, SIGINT, SIGHUP or
 // SIGPIPE ends it: its working folder with all inside it, the partial file

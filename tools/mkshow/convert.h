@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One picture to one screen picture: a reader decodes the picture's rows
 // (at a reduced scale where its format allows), each row is reduced as it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A screen picture as the viewer's usual pictures are stored: FORM "PBM "
 // with BMHD, CMAP, an ANNO that marks it as mkshow's own, and a ByteRun1

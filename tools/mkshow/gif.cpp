@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GIF through giflib: the first frame, on its logical screen, row by row
 // (an interlaced frame's rows come in their four passes). What the frame
 // does not cover, and its transparent pixels, are black.

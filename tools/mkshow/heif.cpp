@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HEIC and AVIF through libheif: the primary picture, turned as its
 // transformations say (libheif applies them, and HEIF's own rotation takes
 // the place of EXIF's). The library gives a whole frame only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colours of each row of an ILBM: the CMAP (with extra half-brite's
 // darker copies where the picture is of that kind), changed from row to row

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // IFF pictures as mkshow reads them, apart from the viewer's reader: a FORM
 // "PBM " or "ILBM" that the viewer shows as it is comes back byte for byte
 // (its colour cycling and all); any other is decoded whole, in its true

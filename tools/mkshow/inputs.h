@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line's pictures: a folder stands for the pictures inside it,
 // in the natural order of their names (2 before 10); a file of several FORMs,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG through libjpeg-turbo, decoded in the DCT domain at the smallest of
 // its scales (1/8 to 8/8) that still gives four times the pixels the screen shows,
 // so a 48-megapixel photo is never held at full size.

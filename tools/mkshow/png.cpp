@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG through libpng, row by row: 16-bit, grey, palette and low bit depths
 // expanded to 8-bit RGB or RGBA (alpha is laid on black later). An
 // interlaced picture comes as its seven passes, each row of a pass given as

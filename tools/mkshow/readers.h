@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One reader a format, each through the library made for it (BMP and IFF
 // are read here). A reader is handed the open file at the picture's start,

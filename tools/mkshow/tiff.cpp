@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TIFF through libtiff: the first directory, through libtiff's RGBA
 // interface (every photometric and sample layout it knows), a band of rows
 // at a time (a strip or a row of tiles), as stored; the orientation tag
