@@ -142,6 +142,23 @@ TEST_F(MkshowE2e, RefusesWhatItCannotDo) {
     EXPECT_EQ(names(), (std::vector<std::string>{"a.png"}));
 }
 
+TEST_F(MkshowE2e, SaysHowFarItIsOnATerminalOnly) {
+    for (const char* name : {"a.png", "b.png", "c.png"}) ASSERT_TRUE(writePng(path(name), gradient(40, 30)));
+    // On a terminal (script gives it one): a line rewritten for each picture.
+    std::string onTerminal = path("terminal.txt");
+    ASSERT_EQ(shell("cd " + quote(dir) + " && script -qfec '" + MKSHOW + " a.png b.png c.png' " + onTerminal +
+                    " >/dev/null"),
+              0);
+    std::string seen = slurp(onTerminal);
+    for (const char* step : {"1/3 a.png", "2/3 b.png", "3/3 c.png"})
+        EXPECT_NE(seen.find(std::string("\r\033[K") + step), std::string::npos) << step << " in " << seen;
+    fs::remove(onTerminal);
+    // Elsewhere: only the results.
+    Result r = mkshow({path("a.png"), path("b.png"), path("c.png")});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "Wrote " + path("a.lbm") + "\nWrote " + path("b.lbm") + "\nWrote " + path("c.lbm") + "\n");
+}
+
 TEST_F(MkshowE2e, AFolderGivesItsPicturesInNaturalOrderAndAShowGivesItsOwn) {
     fs::create_directory(path("holiday"));
     // Each a flat colour of its own, so the order shows in the show.

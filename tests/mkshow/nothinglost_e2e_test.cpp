@@ -148,6 +148,13 @@ TEST_F(MkshowE2e, HostileAndEnormousFilesGiveOneLineEachEvenUnderAMemoryLimit) {
         EXPECT_NE(r.out.find("Wrote " + path("screen.lbm")), std::string::npos) << r.out << r.err;
         EXPECT_NE(r.out.find("Wrote " + path("good.lbm")), std::string::npos) << r.out;
     }
+    // A picture that truly needs more than the limit leaves is named, and
+    // the others go on: a progressive JPEG holds all its coefficients.
+    ASSERT_EQ(shell("cd " + quote(dir) + " && convert -size 6000x6000 gradient:red-blue -interlace JPEG big.jpg"), 0);
+    Result r = mkshow({path("big.jpg"), path("good.png")}, "ulimit -v 200000");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot read " + path("big.jpg") + ": too large for the memory available\n1 of 2 pictures failed\n");
+    EXPECT_EQ(r.out, "Wrote " + path("good.lbm") + "\n");
 }
 
 }  // namespace
