@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
         std::printf("%.2f\n", 10 * std::log10(255.0 * 255.0 / (sum / (double(w) * h * 3))));
         return 0;
     }
-    if (argc == 5 && std::strcmp(argv[1], "jpeg") == 0) return writeJpeg(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    if (argc == 5 && std::strcmp(argv[1], "jpeg") == 0)
+        return writeJpeg(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
     if (argc == 5 && std::strcmp(argv[1], "png") == 0) return writePng(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
     std::fprintf(stderr, "usage: mkshow-measure place W H | psnr REF.ppm PICTURE X Y | jpeg W H OUT | png W H OUT\n");
     return 2;

@@ -89,7 +89,8 @@ TEST_F(MkshowE2e, TransparencyIsLaidOnBlack) {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 32; ++x) im.rgba[(size_t(y) * 64 + x) * 4 + 3] = uint8_t(x * 8);
     ASSERT_TRUE(writePng(path("alpha.png"), im));
-    ASSERT_EQ(shell("cd " + quote(dir) + " && convert alpha.png -background black -flatten PNG24:flat.png && "
+    ASSERT_EQ(shell("cd " + quote(dir) +
+                    " && convert alpha.png -background black -flatten PNG24:flat.png && "
                     "cwebp -quiet -lossless -exact alpha.png -o alphaw.webp"),
               0);
     Result r = mkshow({path("alpha.png"), path("alphaw.webp"), path("flat.png")});
@@ -115,8 +116,8 @@ TEST_F(MkshowE2e, ABadFileOfEachKindGetsOneLineAndTheOthersAreStillConverted) {
               0);
     std::vector<std::string> args;
     size_t bad = 0;
-    for (const char* name : {"ok.jpg", "good.png", "ok.gif", "ok.bmp", "ok.webp", "ok.heic", "ok.avif", "ok.tif",
-                             "ok.iff"}) {
+    for (const char* name :
+         {"ok.jpg", "good.png", "ok.gif", "ok.bmp", "ok.webp", "ok.heic", "ok.avif", "ok.tif", "ok.iff"}) {
         std::vector<uint8_t> whole = readBytes(path(name));
         std::string ext = std::string(name).substr(std::string(name).find('.'));
         // Cut in half, and cut to its first 40 bytes.

@@ -24,7 +24,8 @@ std::vector<uint32_t> pattern(int w, int h, uint32_t colours) {
 
 Bytes rampCmap(int entries) {
     Bytes cmap;
-    for (int i = 0; i < entries; ++i) cmap.insert(cmap.end(), {uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * 90)});
+    for (int i = 0; i < entries; ++i)
+        cmap.insert(cmap.end(), {uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * 90)});
     return cmap;
 }
 
@@ -228,10 +229,11 @@ TEST_F(MkshowE2e, PixelsTakeTheShapeTheHeaderSaysAndA320By200PictureFillsTheScre
         // The picture covers exactly the placement; the rest is black bars.
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x) {
-                bool inside = x >= want.dstX && x < want.dstX + want.dstW && y >= want.dstY && y < want.dstY + want.dstH;
+                bool inside =
+                    x >= want.dstX && x < want.dstX + want.dstW && y >= want.dstY && y < want.dstY + want.dstH;
                 uint8_t red = got[0].palette[got[0].pixels[y * 320 + x] * 3];
-                ASSERT_EQ(red > 128, inside) << c.w << " x " << c.h << " at " << c.xAspect << ":" << c.yAspect
-                                             << ", pixel " << x << ", " << y;
+                ASSERT_EQ(red > 128, inside)
+                    << c.w << " x " << c.h << " at " << c.xAspect << ":" << c.yAspect << ", pixel " << x << ", " << y;
             }
     }
 }

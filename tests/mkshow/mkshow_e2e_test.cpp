@@ -146,9 +146,9 @@ TEST_F(MkshowE2e, SaysHowFarItIsOnATerminalOnly) {
     for (const char* name : {"a.png", "b.png", "c.png"}) ASSERT_TRUE(writePng(path(name), gradient(40, 30)));
     // On a terminal (script gives it one): a line rewritten for each picture.
     std::string onTerminal = path("terminal.txt");
-    ASSERT_EQ(shell("cd " + quote(dir) + " && script -qfec '" + MKSHOW + " a.png b.png c.png' " + onTerminal +
-                    " >/dev/null"),
-              0);
+    ASSERT_EQ(
+        shell("cd " + quote(dir) + " && script -qfec '" + MKSHOW + " a.png b.png c.png' " + onTerminal + " >/dev/null"),
+        0);
     std::string seen = slurp(onTerminal);
     for (const char* step : {"1/3 a.png", "2/3 b.png", "3/3 c.png"})
         EXPECT_NE(seen.find(std::string("\r\033[K") + step), std::string::npos) << step << " in " << seen;
@@ -166,8 +166,9 @@ TEST_F(MkshowE2e, AFolderGivesItsPicturesInNaturalOrderAndAShowGivesItsOwn) {
     for (size_t i = 0; i < order.size(); ++i) {
         TestImage im = filledImage(48, 36, uint8_t(40 * i + 30), uint8_t(200 - 40 * i), uint8_t(i * 50));
         std::string p = path("holiday/" + order[i]);
-        ASSERT_TRUE(order[i].ends_with(".png") ? writePng(p, im) : order[i].ends_with(".jpg") ? writeJpeg(p, im)
-                                                                                              : writeBmp(p, im));
+        ASSERT_TRUE(order[i].ends_with(".png")   ? writePng(p, im)
+                    : order[i].ends_with(".jpg") ? writeJpeg(p, im)
+                                                 : writeBmp(p, im));
     }
     ASSERT_TRUE(writeBytes(path("holiday/notes.txt"), {'h', 'i', '\n'}));  // not a picture: passed over
     fs::create_directory(path("holiday/sub"));

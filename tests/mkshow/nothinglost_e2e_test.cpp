@@ -12,7 +12,8 @@ TEST_F(MkshowE2e, ReplacesOnlyAShowOrItsOwnPicturesAndNeverAnInput) {
     ASSERT_TRUE(writeJpeg(path("b.jpg"), quadrants(64, 48)));
     ASSERT_TRUE(writeBytes(path("notes.txt"), {'m', 'y', ' ', 'n', 'o', 't', 'e', 's', '\n'}));
     fs::copy_file(VGASHOW, path("oldshow"));
-    std::vector<uint8_t> png = readBytes(path("a.png")), jpg = readBytes(path("b.jpg")), notes = readBytes(path("notes.txt"));
+    std::vector<uint8_t> png = readBytes(path("a.png")), jpg = readBytes(path("b.jpg")),
+                         notes = readBytes(path("notes.txt"));
     const std::string notAShow = ": it is not a show, and mkshow replaces only shows (--force replaces it)\n";
     struct Case {
         std::vector<std::string> args;
@@ -23,7 +24,8 @@ TEST_F(MkshowE2e, ReplacesOnlyAShowOrItsOwnPicturesAndNeverAnInput) {
              // The show's name forgotten: the first photo is not a show.
              Case{{"-o", path("b.jpg"), path("a.png")}, 1, "Cannot write " + path("b.jpg") + notAShow},
              Case{{"-o", path("notes.txt"), path("a.png")}, 1, "Cannot write " + path("notes.txt") + notAShow},
-             Case{{"--force", "-o", path("a.png"), path("a.png")}, 1,
+             Case{{"--force", "-o", path("a.png"), path("a.png")},
+                  1,
                   "Cannot write " + path("a.png") + ": it is one of the pictures\n"},
              Case{{"-o", path("."), path("a.png")}, 1, "Cannot write " + path(".") + ": it is a folder\n"},
              Case{{"-o", path("oldshow"), path("a.png")}, 0, ""},
@@ -124,8 +126,8 @@ TEST_F(MkshowE2e, HostileAndEnormousFilesGiveOneLineEachEvenUnderAMemoryLimit) {
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(writeBytes(path("huge" + std::to_string(i) + ".png"), png));
     // Header, screen and two colours, a 1 x 1 frame, the trailer; padded with
     // a comment block to 103 bytes.
-    std::vector<uint8_t> gif{'G', 'I', 'F', '8', '9', 'a', 0xB0, 0x36, 0xB0, 0x36, 0x80, 0, 0, 0, 0, 0,
-                             255, 255, 255, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0};
+    std::vector<uint8_t> gif{'G', 'I', 'F',  '8', '9', 'a', 0xB0, 0x36, 0xB0, 0x36, 0x80, 0, 0, 0, 0,    0,    255,
+                             255, 255, 0x2C, 0,   0,   0,   0,    1,    0,    1,    0,    0, 2, 2, 0x4C, 0x01, 0};
     std::vector<uint8_t> comment{0x21, 0xFE, 66};
     comment.resize(comment.size() + 66, 'x');
     comment.push_back(0);
@@ -139,7 +141,8 @@ TEST_F(MkshowE2e, HostileAndEnormousFilesGiveOneLineEachEvenUnderAMemoryLimit) {
     for (const std::string limit : {"", "ulimit -v 400000"}) {
         Result r = mkshow(args, limit.empty() ? "ulimit -t 60" : limit + "; ulimit -t 60");
         EXPECT_EQ(r.status, 1) << limit << "\n" << r.err;
-        EXPECT_EQ(r.err.rfind("Cannot read /dev/zero: not a file (mkshow reads pictures from files)\n", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind("Cannot read /dev/zero: not a file (mkshow reads pictures from files)\n", 0), 0u)
+            << r.err;
         for (int i = 0; i < 4; ++i)
             EXPECT_NE(r.err.find("Cannot read " + path("huge" + std::to_string(i) + ".png") + ": damaged PNG"),
                       std::string::npos)
@@ -153,7 +156,8 @@ TEST_F(MkshowE2e, HostileAndEnormousFilesGiveOneLineEachEvenUnderAMemoryLimit) {
     ASSERT_EQ(shell("cd " + quote(dir) + " && convert -size 6000x6000 gradient:red-blue -interlace JPEG big.jpg"), 0);
     Result r = mkshow({path("big.jpg"), path("good.png")}, "ulimit -v 200000");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Cannot read " + path("big.jpg") + ": too large for the memory available\n1 of 2 pictures failed\n");
+    EXPECT_EQ(r.err,
+              "Cannot read " + path("big.jpg") + ": too large for the memory available\n1 of 2 pictures failed\n");
     EXPECT_EQ(r.out, "Wrote " + path("good.lbm") + "\n");
 }
 

@@ -17,18 +17,30 @@ TEST(Reading, KnowsTheKindFromTheFirstBytes) {
         std::string head;
         Kind kind;
     };
-    for (const Case& c : {Case{"\xFF\xD8\xFF\xE0", Kind::jpeg}, Case{"\x89PNG\r\n\x1A\n", Kind::png},
-                          Case{"GIF89a", Kind::gif}, Case{"GIF87a", Kind::gif},
-                          Case{std::string("BM\0\0\0\0\0\0\0\0\0\0\0\0\x28\0\0\0", 18), Kind::bmp},
-                          Case{std::string("BM\0\0\0\0\0\0\0\0\0\0\0\0\x29\0\0\0", 18), Kind::unknown},
-                          Case{std::string("RIFF\0\0\0\0WEBPVP8 ", 16), Kind::webp},
-                          Case{std::string("RIFF\0\0\0\0WAVEfmt ", 16), Kind::unknown},
-                          Case{std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24), Kind::heif},
-                          Case{std::string("\0\0\0\x1C" "ftypavif\0\0\0\0avifmif1miaf", 28), Kind::heif},
-                          Case{std::string("\0\0\0\x14" "ftypmp42\0\0\0\0isom", 20), Kind::unknown},
-                          Case{std::string("II*\0", 4), Kind::tiff}, Case{std::string("MM\0*", 4), Kind::tiff},
-                          Case{std::string("FORM\0\0\0\0ILBM", 12), Kind::iff}, Case{"\x7F" "ELF\x02\x01", Kind::program},
-                          Case{"8BPS\0\x01", Kind::unknown}, Case{"hello\n", Kind::unknown}}) {
+    for (const Case& c :
+         {Case{"\xFF\xD8\xFF\xE0", Kind::jpeg}, Case{"\x89PNG\r\n\x1A\n", Kind::png}, Case{"GIF89a", Kind::gif},
+          Case{"GIF87a", Kind::gif}, Case{std::string("BM\0\0\0\0\0\0\0\0\0\0\0\0\x28\0\0\0", 18), Kind::bmp},
+          Case{std::string("BM\0\0\0\0\0\0\0\0\0\0\0\0\x29\0\0\0", 18), Kind::unknown},
+          Case{std::string("RIFF\0\0\0\0WEBPVP8 ", 16), Kind::webp},
+          Case{std::string("RIFF\0\0\0\0WAVEfmt ", 16), Kind::unknown},
+          Case{std::string("\0\0\0\x18"
+                           "ftypheic\0\0\0\0mif1heic",
+                           24),
+               Kind::heif},
+          Case{std::string("\0\0\0\x1C"
+                           "ftypavif\0\0\0\0avifmif1miaf",
+                           28),
+               Kind::heif},
+          Case{std::string("\0\0\0\x14"
+                           "ftypmp42\0\0\0\0isom",
+                           20),
+               Kind::unknown},
+          Case{std::string("II*\0", 4), Kind::tiff}, Case{std::string("MM\0*", 4), Kind::tiff},
+          Case{std::string("FORM\0\0\0\0ILBM", 12), Kind::iff},
+          Case{"\x7F"
+               "ELF\x02\x01",
+               Kind::program},
+          Case{"8BPS\0\x01", Kind::unknown}, Case{"hello\n", Kind::unknown}}) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(c.head.data());
         EXPECT_EQ(sniffKind(bytes, c.head.size()), c.kind) << c.head;
     }

@@ -182,7 +182,8 @@ std::vector<uint8_t> jpegWithOrientation(const TestImage& i, int orientation, bo
 }
 
 std::vector<uint8_t> claimingSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
-    for (int i = 0; i < 4; ++i) png[16 + i] = uint8_t(width >> (24 - 8 * i)), png[20 + i] = uint8_t(height >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        png[16 + i] = uint8_t(width >> (24 - 8 * i)), png[20 + i] = uint8_t(height >> (24 - 8 * i));
     uint32_t crc = uint32_t(crc32(0, &png[12], 17));
     for (int i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (24 - 8 * i));
     return png;

@@ -43,7 +43,7 @@ int shell(const std::string& command);
 struct IlbmParts {
     BitMapHeader bmhd{};
     Bytes cmap;
-    uint32_t camg = 0;  // no CAMG when 0
+    uint32_t camg = 0;                              // no CAMG when 0
     std::vector<std::pair<uint32_t, Bytes>> extra;  // chunks before the BODY
     Bytes body;
 };

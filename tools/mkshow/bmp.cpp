@@ -153,7 +153,8 @@ bool readBmp(FILE* file, Conversion& c, std::string& why) {
         why = "damaged BMP (its pixels lie past its end)";
         return false;
     }
-    if (compression == 1 || compression == 2) return readRunLength(file, c, int(width), int(height), bits, palette, why);
+    if (compression == 1 || compression == 2)
+        return readRunLength(file, c, int(width), int(height), bits, palette, why);
     std::vector<uint8_t> stored(stride), rgba(size_t(width) * 4);
     for (long long r = 0; r < height; ++r) {
         // Many files say they have alpha and leave it 0: a row with no alpha

@@ -123,8 +123,10 @@ FILE* openPicture(const char* path, std::string& why) {
         if (fd >= 0) close(fd);
         return nullptr;
     }
-    if (S_ISDIR(st.st_mode)) why = "it is a folder";
-    else if (!S_ISREG(st.st_mode)) why = "not a file (mkshow reads pictures from files)";
+    if (S_ISDIR(st.st_mode))
+        why = "it is a folder";
+    else if (!S_ISREG(st.st_mode))
+        why = "not a file (mkshow reads pictures from files)";
     FILE* f = why.empty() ? fdopen(fd, "rb") : nullptr;
     if (!f) {
         if (why.empty()) why = std::strerror(errno);
@@ -196,7 +198,6 @@ bool convertToScreen(const PictureSource& source, const ConvertOptions& options,
     while (!why.empty() && why.back() == ' ') why.pop_back();
     return ok;
 }
-
 
 }  // namespace
 

@@ -31,9 +31,9 @@ struct Conversion {
     MemoryBudget* budget = nullptr;
     size_t held = 0;
     SourceShape shape;
-    Placement placement;                 // the picture as seen, on the screen
-    double cropX, cropY, cropW, cropH;   // what is shown of it, in stored pixels
-    int outW = 0, outH = 0;              // its size on the screen, as stored
+    Placement placement;                // the picture as seen, on the screen
+    double cropX, cropY, cropW, cropH;  // what is shown of it, in stored pixels
+    int outW = 0, outH = 0;             // its size on the screen, as stored
     Shrink shrink;
     bool started = false;
 };

@@ -24,8 +24,9 @@ heif_reader_grow_status waitFor(int64_t size, void* file) {
 
 bool failed(const heif_error& e, std::string& why) {
     if (e.code == heif_error_Ok) return false;
-    why = e.code == heif_error_Memory_allocation_error ? std::string("too large for the memory available")
-                                                       : std::string("damaged HEIC or AVIF picture (") + e.message + ")";
+    why = e.code == heif_error_Memory_allocation_error
+              ? std::string("too large for the memory available")
+              : std::string("damaged HEIC or AVIF picture (") + e.message + ")";
     return true;
 }
 
@@ -47,8 +48,7 @@ bool readHeif(FILE* file, Conversion& c, std::string& why) {
              startRows(c, w, h, size_t(w) * h * ((alpha ? 4 : 3) + 2), why);
         if (ok)
             ok = !failed(heif_decode_image(handle, &image, heif_colorspace_RGB,
-                                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                                           nullptr),
+                                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr),
                          why);
         if (ok) {
             int stride;

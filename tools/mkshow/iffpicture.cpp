@@ -252,7 +252,8 @@ bool decodeRows(FILE* f, const Walk& walk, Conversion* c, Decoded& result, std::
     int w = walk.w, h = walk.h;
     int planes = walk.pbm ? 8 : walk.planes;
     bool deep = !walk.pbm && planes > 8;
-    bool ham = !walk.pbm && !deep && (walk.camg & camgHam) && (planes == 6 || planes == 8 || planes == 5 || planes == 7);
+    bool ham =
+        !walk.pbm && !deep && (walk.camg & camgHam) && (planes == 6 || planes == 8 || planes == 5 || planes == 7);
     size_t rowBytes = walk.pbm ? size_t(w + (w & 1)) : size_t((w + 15) / 16 * 2);
     int storedPlanes = walk.pbm ? 1 : planes + (walk.masking == 1 ? 1 : 0);
     std::vector<uint8_t> row(rowBytes * storedPlanes), vertical;
@@ -325,7 +326,18 @@ bool decodeRows(FILE* f, const Walk& walk, Conversion* c, Decoded& result, std::
             }
         }
         addRow(*c, y, rgba.data(), 4);
-        if (getenv("DUMP")) { static FILE* d; if (!d) { d = fopen(getenv("DUMP"), "wb"); fprintf(d, "P6 %d %d 255\n", w, h);} for (int x=0;x<w;++x) fwrite(&rgba[x*4],1,3,d); if (y==h-1) {fclose(d); d=nullptr;}}
+        if (getenv("DUMP")) {
+            static FILE* d;
+            if (!d) {
+                d = fopen(getenv("DUMP"), "wb");
+                fprintf(d, "P6 %d %d 255\n", w, h);
+            }
+            for (int x = 0; x < w; ++x) fwrite(&rgba[x * 4], 1, 3, d);
+            if (y == h - 1) {
+                fclose(d);
+                d = nullptr;
+            }
+        }
     }
     result.shortfall = body.shortfall;
     return true;

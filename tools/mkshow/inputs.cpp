@@ -119,7 +119,8 @@ void addFolder(const std::string& path, std::vector<InputFile>& files, std::vect
         if (madeByMkshow(head.bytes, head.size) && stems.count(stemOf(name))) continue;
         addFile(prefix + name, head, files, pictures);
     }
-    if (files.size() == before) files.push_back({path, "Cannot read " + path + ": no pictures in it", pictures.size(), 0});
+    if (files.size() == before)
+        files.push_back({path, "Cannot read " + path + ": no pictures in it", pictures.size(), 0});
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 struct InputFile {
     std::string path;
-    std::string failure;     // "Cannot read ...", known before any work
+    std::string failure;      // "Cannot read ...", known before any work
     size_t firstPicture = 0;  // its pictures in the list of all pictures
     size_t pictures = 0;
 };

@@ -384,7 +384,8 @@ int main(int argc, char** argv) {
             } else if (!out.failed) {
                 errno = 0;
                 if (!out.file.stream && createBeside(lbms[f], out.file)) cleanupFile(out.file.path.c_str());
-                if (!out.file.stream || std::fwrite(r.form.data(), 1, r.form.size(), out.file.stream) != r.form.size()) {
+                if (!out.file.stream ||
+                    std::fwrite(r.form.data(), 1, r.form.size(), out.file.stream) != r.form.size()) {
                     complain("Cannot write " + lbmPathFor(file.path) + ": " + std::strerror(errno ? errno : EIO));
                     out.failed = true;
                 }

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 mode_t creationMask() {
     // umask can only be read by setting it; done once, before any thread.
     static const mode_t mask = [] {
@@ -32,4 +31,3 @@ std::string lbmPathFor(const std::string& input) {
     if (dot == std::string::npos || dot <= nameStart) return input + ".lbm";
     return input.substr(0, dot) + ".lbm";
 }
-

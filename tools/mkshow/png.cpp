@@ -41,7 +41,7 @@ bool readPng(FILE* file, Conversion& c, std::string& why) {
         png_free(png, failure.row);
         png_destroy_read_struct(&png, &info, nullptr);
         why = failure.message.find("memory") != std::string::npos ? "too large for the memory available"
-                                                                   : "damaged PNG (" + failure.message + ")";
+                                                                  : "damaged PNG (" + failure.message + ")";
         return false;
     }
     png_init_io(png, file);
@@ -53,8 +53,8 @@ bool readPng(FILE* file, Conversion& c, std::string& why) {
     png_uint_32 width, height;
     int depth, colour, interlace;
     png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-    SourceShape shape{int(std::min<png_uint_32>(width, 0x7FFFFFFF)), int(std::min<png_uint_32>(height, 0x7FFFFFFF)),
-                      1, 1};
+    SourceShape shape{int(std::min<png_uint_32>(width, 0x7FFFFFFF)), int(std::min<png_uint_32>(height, 0x7FFFFFFF)), 1,
+                      1};
     double scale;
     if (!planPicture(c, shape, scale, why)) {
         png_destroy_read_struct(&png, &info, nullptr);

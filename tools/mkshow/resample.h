@@ -14,7 +14,6 @@
 float srgbToLinear(uint8_t v);
 uint8_t linearToSrgb(float v);
 
-
 // The filter weights of one axis: destination pixel j takes source pixels
 // first[j] .. first[j] + count[j] - 1 with weights summing to 1.
 struct AxisWeights {

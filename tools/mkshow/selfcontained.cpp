@@ -137,8 +137,7 @@ bool makeShow(const std::string& viewerPath, const std::string& workDir, const s
         return false;
     }
     int done = open(program.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    ok = done >= 0 && fsync(done) == 0 &&
-         fchmod(done, (viewerStat.st_mode & 0777 & ~creationMask()) | S_IRWXU) == 0;
+    ok = done >= 0 && fsync(done) == 0 && fchmod(done, (viewerStat.st_mode & 0777 & ~creationMask()) | S_IRWXU) == 0;
     if (done >= 0) close(done);
     if (ok) ok = renameOver(program, showPath);
     if (!ok) why = std::strerror(errno ? errno : EIO);

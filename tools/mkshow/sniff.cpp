@@ -45,7 +45,11 @@ Kind sniffKind(const uint8_t* head, size_t size) {
         startsWith(head, size, "II+\0", 4) || startsWith(head, size, "MM\0+", 4))
         return Kind::tiff;
     if (startsWith(head, size, "FORM", 4)) return Kind::iff;
-    if (startsWith(head, size, "\x7F" "ELF", 4)) return Kind::program;
+    if (startsWith(head, size,
+                   "\x7F"
+                   "ELF",
+                   4))
+        return Kind::program;
     return Kind::unknown;
 }
 

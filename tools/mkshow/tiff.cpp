@@ -51,8 +51,8 @@ bool readTiff(FILE* file, Conversion& c, std::string& why) {
     (void)quiet;
     std::string error;
     lastError = &error;
-    TIFF* tiff = TIFFClientOpen("picture", "rm", file, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
-                                unmapProc);
+    TIFF* tiff =
+        TIFFClientOpen("picture", "rm", file, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc, unmapProc);
     auto fail = [&](const std::string& what) {
         why = "damaged TIFF (" + (error.empty() ? what : error) + ")";
         if (tiff) TIFFClose(tiff);

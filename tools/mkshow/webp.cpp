@@ -35,7 +35,8 @@ bool readWebp(FILE* file, Conversion& c, std::string& why) {
         return false;
     }
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config) || WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK) {
+    if (!WebPInitDecoderConfig(&config) ||
+        WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK) {
         why = "damaged WebP (its header cannot be read)";
         return false;
     }
@@ -56,7 +57,7 @@ bool readWebp(FILE* file, Conversion& c, std::string& why) {
     VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
     if (status != VP8_STATUS_OK) {
         WebPFreeDecBuffer(&config.output);
-        why = status == VP8_STATUS_OUT_OF_MEMORY ? "too large for the memory available"
+        why = status == VP8_STATUS_OUT_OF_MEMORY     ? "too large for the memory available"
               : status == VP8_STATUS_NOT_ENOUGH_DATA ? "damaged WebP (it ends early)"
                                                      : "damaged WebP";
         return false;
