@@ -345,6 +345,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     size_t made = 0;
     std::vector<std::string> pieces;
+    bool piecesLost = false;
     auto complain = [&](const std::string& line) {
         progress.clear();
         std::fprintf(stderr, "%s\n", line.c_str());
@@ -371,14 +372,18 @@ int main(int argc, char** argv) {
                 continue;
             }
             std::string why;
-            if (showMode) {
+            if (showMode && piecesLost) {
+                continue;
+            } else if (showMode) {
                 std::string piece = workDir + "/" + std::to_string(i) + ".lbm";
                 int fd = open(piece.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
                 bool ok = fd >= 0 && write(fd, r.form.data(), r.form.size()) == ssize_t(r.form.size());
                 if (fd >= 0 && close(fd) != 0) ok = false;
                 if (!ok) {
+                    // A show without one of its pictures is not made at all.
                     complain("Cannot write " + o.show + ": " + std::strerror(errno ? errno : EIO));
-                    break;
+                    piecesLost = true;
+                    continue;
                 }
                 pieces.push_back(piece);
             } else if (!out.failed) {
@@ -414,12 +419,12 @@ int main(int argc, char** argv) {
     if (showMode) {
         std::string why;
         bool ok = false;
-        if (pieces.empty())
+        if (pieces.empty() && !piecesLost)
             std::fprintf(stderr, "Cannot make %s: none of the pictures could be read\n", o.show.c_str());
-        else if (!makeShow(o.viewer, workDir, showTarget, pieces, why))
+        else if (!piecesLost && !makeShow(o.viewer, workDir, showTarget, pieces, why))
             std::fprintf(stderr, "Cannot make %s: %s\n", o.show.c_str(), why.c_str());
         else
-            ok = true;
+            ok = !piecesLost;  // a piece that could not be written was named already
         removeFolder(workDir.c_str());
         cleanupFolder(nullptr);
         if (!ok) return 1;
