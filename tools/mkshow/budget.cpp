@@ -40,24 +40,37 @@ size_t readNumber(const std::string& path) {
     return size_t(std::strtoull(text, nullptr, 10));
 }
 
-// What the cgroup (v2) this process runs in still allows.
+// What the cgroup this process runs in still allows: version 2's
+// memory.max, or version 1's memory controller.
 size_t cgroupRoom() {
     FILE* f = std::fopen("/proc/self/cgroup", "r");
     if (!f) return SIZE_MAX;
     char line[4096];
-    std::string group;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "0::", 3) == 0) {
-            group = line + 3;
-            while (!group.empty() && group.back() == '\n') group.pop_back();
-        }
+    std::string unified, v1;
+    while (std::fgets(line, sizeof line, f)) {
+        std::string l = line;
+        while (!l.empty() && l.back() == '\n') l.pop_back();
+        if (l.rfind("0::", 0) == 0) unified = l.substr(3);
+        size_t colon = l.find(':'), second = l.find(':', colon + 1);
+        if (colon != std::string::npos && second != std::string::npos &&
+            l.substr(colon + 1, second - colon - 1) == "memory")
+            v1 = l.substr(second + 1);
+    }
     std::fclose(f);
-    if (group.empty()) return SIZE_MAX;
-    std::string dir = "/sys/fs/cgroup" + (group == "/" ? std::string() : group);
-    size_t max = readNumber(dir + "/memory.max");
-    if (max == SIZE_MAX) return SIZE_MAX;
-    size_t current = readNumber(dir + "/memory.current");
-    return current == SIZE_MAX || current >= max ? 0 : max - current;
+    size_t room = SIZE_MAX;
+    auto within = [&](size_t max, size_t current) {
+        if (max == SIZE_MAX || max >= (size_t(1) << 60)) return;  // no limit
+        room = std::min(room, current == SIZE_MAX || current >= max ? 0 : max - current);
+    };
+    if (!unified.empty()) {
+        std::string dir = "/sys/fs/cgroup" + (unified == "/" ? std::string() : unified);
+        within(readNumber(dir + "/memory.max"), readNumber(dir + "/memory.current"));
+    }
+    if (!v1.empty()) {
+        std::string dir = "/sys/fs/cgroup/memory" + (v1 == "/" ? std::string() : v1);
+        within(readNumber(dir + "/memory.limit_in_bytes"), readNumber(dir + "/memory.usage_in_bytes"));
+    }
+    return room;
 }
 
 // What the address-space limit (ulimit -v) leaves of it.

@@ -40,6 +40,8 @@ bool readPng(FILE* file, Conversion& c, std::string& why) {
     if (setjmp(failure.escape)) {
         png_free(png, failure.row);
         png_destroy_read_struct(&png, &info, nullptr);
+        // libpng's own reader says "Read Error" when the file ends.
+        if (failure.message == "Read Error" && std::feof(file)) failure.message = "it ends early";
         why = failure.message.find("memory") != std::string::npos ? "too large for the memory available"
                                                                   : "damaged PNG (" + failure.message + ")";
         return false;
