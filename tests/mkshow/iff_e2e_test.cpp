@@ -2,6 +2,8 @@
 // IFF pictures as input: what the viewer shows as it is goes through byte
 // for byte; every other kind is decoded in its true colours, as netpbm's
 // ilbmtoppm decodes it, and converted.
+#include <functional>
+
 #include "e2e.h"
 
 namespace {
@@ -77,6 +79,63 @@ Bytes verticalBody(const std::vector<uint32_t>& values, int w, int h, int planes
     return body;
 }
 
+// PCHG's Huffman coding of `data`: sizes, the tree as 16-bit words (a node's
+// word is its 1-child, a leaf byte or a negative distance in bytes; its
+// 0-child lies just before it, a leaf as 0x100 | byte), then the codes.
+Bytes pchgHuffman(const Bytes& data) {
+    struct Node {
+        int zero = -1, one = -1, byte = -1;
+    };
+    std::vector<Node> nodes;
+    std::vector<std::pair<size_t, int>> queue;  // (count, node), smallest taken first
+    size_t counts[256] = {};
+    for (uint8_t b : data) ++counts[b];
+    for (int b = 0; b < 256; ++b)
+        if (counts[b]) queue.push_back({counts[b], int(nodes.size())}), nodes.push_back({-1, -1, b});
+    while (queue.size() > 1) {
+        std::sort(queue.begin(), queue.end(), std::greater<>());
+        auto a = queue.back();
+        queue.pop_back();
+        auto b = queue.back();
+        queue.pop_back();
+        queue.push_back({a.first + b.first, int(nodes.size())});
+        nodes.push_back({a.second, b.second, -1});
+    }
+    std::vector<int16_t> words;
+    std::function<size_t(int)> emit = [&](int n) {
+        const Node& node = nodes[size_t(n)];
+        size_t oneAt = nodes[size_t(node.one)].byte < 0 ? emit(node.one) : 0;
+        if (nodes[size_t(node.zero)].byte >= 0)
+            words.push_back(int16_t(0x100 | nodes[size_t(node.zero)].byte));
+        else
+            emit(node.zero);
+        size_t k = words.size();
+        int oneByte = nodes[size_t(node.one)].byte;
+        words.push_back(int16_t(oneByte >= 0 ? oneByte : (long(oneAt) - long(k)) * 2));
+        return k;
+    };
+    emit(queue.front().second);
+    std::vector<std::string> codes(256);
+    std::function<void(int, std::string)> walk = [&](int n, std::string code) {
+        if (nodes[size_t(n)].byte >= 0) return void(codes[size_t(nodes[size_t(n)].byte)] = code);
+        walk(nodes[size_t(n)].zero, code + "0");
+        walk(nodes[size_t(n)].one, code + "1");
+    };
+    walk(queue.front().second, "");
+    Bytes out;
+    putBE32(out, uint32_t(words.size() * 2));
+    putBE32(out, uint32_t(data.size()));
+    for (int16_t w : words) putBE16(out, uint16_t(w));
+    std::string bits;
+    for (uint8_t b : data) bits += codes[b];
+    for (size_t i = 0; i < bits.size(); i += 8) {
+        uint8_t byte = 0;
+        for (size_t k = 0; k < 8; ++k) byte = uint8_t(byte << 1 | (i + k < bits.size() && bits[i + k] == '1'));
+        out.push_back(byte);
+    }
+    return out;
+}
+
 TEST_F(MkshowE2e, APictureTheViewerShowsAsItIsGoesThroughByteForByte) {
     std::vector<uint8_t> pixels(64000), palette(768);
     for (int i = 0; i < 64000; ++i) pixels[i] = uint8_t(i % 320 + i / 320);
@@ -140,24 +199,24 @@ TEST_F(MkshowE2e, EveryOtherKindOfIffPictureIsDecodedAsNetpbmDecodesIt) {
         p.extra.push_back({fourCC("SHAM"), be16s(sham)});
         kinds.push_back({"sham.iff", ilbmFromParts(p)});
     }
-    {  // Palette changes every third row, registers 0 to 15 and 16 to 31 (12-bit).
+    for (uint16_t compression : {0, 1}) {  // Palette changes every third row, registers 0 to 31 (12-bit).
         IlbmParts p = parts(w, h, 5);
         p.cmap = rampCmap(32), p.body = planarBody(pattern(w, h, 32), w, h, 5);
         Bytes pchg;
-        putBE16(pchg, 0), putBE16(pchg, 1), putBE16(pchg, 0), putBE16(pchg, uint16_t(h));
+        putBE16(pchg, compression), putBE16(pchg, 1), putBE16(pchg, 0), putBE16(pchg, uint16_t(h));
         putBE16(pchg, uint16_t((h + 2) / 3)), putBE16(pchg, 0), putBE16(pchg, 31), putBE16(pchg, 2);
         putBE32(pchg, uint32_t((h + 2) / 3 * 2));
-        Bytes mask(size_t((h + 31) / 32) * 4, 0), changes;
+        Bytes data(size_t((h + 31) / 32) * 4, 0);
+        for (int y = 0; y < h; y += 3) data[size_t(y / 8)] |= uint8_t(0x80 >> (y % 8));
         for (int y = 0; y < h; y += 3) {
-            mask[size_t(y / 8)] |= uint8_t(0x80 >> (y % 8));
-            changes.insert(changes.end(), {1, 1});
-            putBE16(changes, uint16_t((y % 16) << 12 | (y * 7 % 4096)));
-            putBE16(changes, uint16_t(((y + 5) % 16) << 12 | (4095 - y * 13 % 4096)));
+            data.insert(data.end(), {1, 1});
+            putBE16(data, uint16_t((y % 16) << 12 | (y * 7 % 4096)));
+            putBE16(data, uint16_t(((y + 5) % 16) << 12 | (4095 - y * 13 % 4096)));
         }
-        pchg.insert(pchg.end(), mask.begin(), mask.end());
-        pchg.insert(pchg.end(), changes.begin(), changes.end());
+        Bytes stored = compression ? pchgHuffman(data) : data;
+        pchg.insert(pchg.end(), stored.begin(), stored.end());
         p.extra.push_back({fourCC("PCHG"), pchg});
-        kinds.push_back({"pchg.iff", ilbmFromParts(p)});
+        kinds.push_back({compression ? "pchghuffman.iff" : "pchg.iff", ilbmFromParts(p)});
     }
     {  // Larger than the screen, ByteRun1, and a PBM larger than the screen.
         std::vector<uint32_t> v = pattern(400, 300, 256);

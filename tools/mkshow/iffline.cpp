@@ -7,6 +7,7 @@
 namespace {
 
 uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
 void set12(uint8_t* entry, uint16_t rgb) {
     entry[0] = uint8_t(((rgb >> 8) & 15) * 17);
@@ -51,6 +52,48 @@ void advanceChanges(LinePalette& p, int line) {
     }
 }
 
+// PCHG's Huffman coding: after the sizes of the tree and of the data it
+// unpacks to, a tree of 16-bit words and the bits, first bit highest. The
+// search starts at the tree's last word; a 1 follows that word (a leaf's
+// byte, or a negative distance in bytes to a subtree), a 0 steps to the word
+// before (a leaf when it is positive with bit 8 set).
+bool unpackHuffman(std::vector<uint8_t>& data, std::string& why) {
+    why = "damaged IFF picture (its PCHG chunk's compressed line palettes cannot be unpacked)";
+    if (data.size() < 8) return false;
+    uint32_t treeBytes = be32(&data[0]), size = be32(&data[4]);
+    if (treeBytes < 2 || treeBytes % 2 || treeBytes > data.size() - 8 || size > (16u << 20)) return false;
+    std::vector<int16_t> tree(treeBytes / 2);
+    for (size_t i = 0; i < tree.size(); ++i) tree[i] = int16_t(be16(&data[8 + 2 * i]));
+    size_t root = tree.size() - 1, at = root, bit = (8 + size_t(treeBytes)) * 8, end = data.size() * 8;
+    std::vector<uint8_t> out;
+    out.reserve(size);
+    while (out.size() < size) {
+        if (bit >= end) return false;
+        bool one = data[bit / 8] & (0x80 >> (bit % 8));
+        ++bit;
+        if (one) {
+            if (tree[at] >= 0) {
+                out.push_back(uint8_t(tree[at]));
+                at = root;
+                continue;
+            }
+            long next = long(at) + tree[at] / 2;
+            if (next < 0) return false;
+            at = size_t(next);
+        } else {
+            if (at == 0) return false;
+            --at;
+            if (tree[at] > 0 && (tree[at] & 0x100)) {
+                out.push_back(uint8_t(tree[at]));
+                at = root;
+            }
+        }
+    }
+    data.swap(out);
+    why.clear();
+    return true;
+}
+
 }  // namespace
 
 bool startLinePalette(LinePalette& p, const std::vector<uint8_t>& cmap, uint32_t camg, int planes,
@@ -84,17 +127,19 @@ bool startLinePalette(LinePalette& p, const std::vector<uint8_t>& cmap, uint32_t
         p.flags = be16(&pchg[2]);
         p.startLine = int16_t(be16(&pchg[4]));
         p.lineCount = be16(&pchg[6]);
-        if (compression != 0) {
-            why = "an IFF picture whose PCHG line palettes are compressed, which mkshow does not read";
+        std::vector<uint8_t> data(pchg.begin() + 20, pchg.end());
+        if (compression == 1 && !unpackHuffman(data, why)) return false;
+        if (compression > 1) {
+            why = "an IFF picture whose PCHG line palettes are compressed in a way mkshow does not read";
             return false;
         }
         size_t maskBytes = size_t((p.lineCount + 31) / 32) * 4;
-        if (20 + maskBytes > pchg.size()) {
+        if (maskBytes > data.size()) {
             why = "damaged IFF picture (its PCHG chunk is cut short)";
             return false;
         }
-        p.lineMask.assign(pchg.begin() + 20, pchg.begin() + long(20 + maskBytes));
-        p.changes.assign(pchg.begin() + long(20 + maskBytes), pchg.end());
+        p.lineMask.assign(data.begin(), data.begin() + long(maskBytes));
+        p.changes.assign(data.begin() + long(maskBytes), data.end());
         p.nextLine = p.startLine;
         advanceChanges(p, -1);  // lines above the picture set its first colours
     }
