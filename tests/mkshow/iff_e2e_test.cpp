@@ -248,6 +248,23 @@ TEST_F(MkshowE2e, EveryOtherKindOfIffPictureIsDecodedAsNetpbmDecodesIt) {
     }
 }
 
+TEST_F(MkshowE2e, SixPlanesWithoutHamAreHalfBriteAsOnTheMachineTheyWereMadeFor) {
+    // netpbm refuses such a picture (its colours 32 to 63 lie past the CMAP);
+    // without a CAMG it is still what the machine showed: extra half-brite.
+    const int w = 96, h = 72;
+    IlbmParts p = parts(w, h, 6);
+    p.cmap = rampCmap(32), p.body = planarBody(pattern(w, h, 64), w, h, 6);
+    ASSERT_TRUE(writeBytes(path("bare.iff"), ilbmFromParts(p)));
+    p.camg = ehb;
+    ASSERT_TRUE(writeBytes(path("flagged.iff"), ilbmFromParts(p)));
+    Result r = mkshow({path("bare.iff"), path("flagged.iff")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<Picture> bare = readForms(path("bare.lbm")), flagged = readForms(path("flagged.lbm"));
+    ASSERT_EQ(bare.size(), 1u);
+    ASSERT_EQ(flagged.size(), 1u);
+    EXPECT_TRUE(bare[0] == flagged[0]);
+}
+
 TEST_F(MkshowE2e, TheVerticalRunLengthBodyOfAtariPaintProgramsDecodesAsItsRows) {
     const int w = 352, h = 40;  // wider than the screen, so neither goes through as it is
     std::vector<uint32_t> v = pattern(w, h, 16);

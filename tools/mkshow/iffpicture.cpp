@@ -326,18 +326,6 @@ bool decodeRows(FILE* f, const Walk& walk, Conversion* c, Decoded& result, std::
             }
         }
         addRow(*c, y, rgba.data(), 4);
-        if (getenv("DUMP")) {
-            static FILE* d;
-            if (!d) {
-                d = fopen(getenv("DUMP"), "wb");
-                fprintf(d, "P6 %d %d 255\n", w, h);
-            }
-            for (int x = 0; x < w; ++x) fwrite(&rgba[x * 4], 1, 3, d);
-            if (y == h - 1) {
-                fclose(d);
-                d = nullptr;
-            }
-        }
     }
     result.shortfall = body.shortfall;
     return true;
