@@ -4,11 +4,12 @@
 # WebAssembly, for the web show's page), build-asan/ (ASan+UBSan),
 # build-tsan/ (ThreadSanitizer), build-fuzz/ (clang + libFuzzer).
 
-BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libstb-dev \
-              libimagequant-dev netpbm
+BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libimagequant-dev netpbm \
+              libjpeg62-turbo-dev libgif-dev libwebp-dev libheif-dev libtiff-dev
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
               xvfb xauth xdotool imagemagick openbox tmux strace x11-utils weston libgl1-mesa-dri procps \
-              libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base
+              libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base \
+              webp libheif-examples libavif-bin libtiff-tools
 # The web viewer: clang for wasm32-wasi with wasi-libc and libc++, binaryen's
 # wasm-opt for Asyncify.
 WEB_PKGS   := clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
@@ -16,6 +17,8 @@ WEB_PKGS   := clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm3
 # The browser tests: Debian's browsers, driven by puppeteer-core (npm ci in
 # tests/web). An npm already on PATH (some nodejs builds carry their own) will do.
 BROWSER_PKGS := chromium firefox-esr nodejs $(if $(shell command -v npm),,npm)
+# Real photos and the tool mkshow is measured beside.
+BENCH_PKGS := mate-backgrounds libvips-tools time
 JOBS ?= $(shell nproc)
 WEB_VIEWER := -DVGASHOW_WEB_VIEWER=$(CURDIR)/build-web/vgashow.html
 FUZZ_SECONDS ?= 600
@@ -67,6 +70,7 @@ test: deps-test web tests/web/node_modules
 	cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 
 bench: deps-test web tests/web/node_modules
+	@sh tools/ensure-packages.sh $(BENCH_PKGS)
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON -DVGASHOW_BENCH=ON $(WEB_VIEWER) >/dev/null
 	cmake --build build -j $(JOBS)
 	sh bench/run-all.sh build

@@ -12,9 +12,25 @@ import * as show from "./webshow.mjs";
 const [mkshow, iffshot] = process.argv.slice(2);
 const { fail, waitFor, sleep, scratch } = show;
 
-const file = scratch + "/holiday.html";
-execFileSync(mkshow, ["-o", file, ...show.makePhotos()], { stdio: "ignore" });
-const forms = show.picturesOf(file);
+// The page of a show already made carries that show's pictures byte for byte,
+// and replaces a page mkshow made before.
+const file = scratch + "/holiday.html", native = scratch + "/holiday";
+execFileSync(mkshow, ["-o", native, ...show.makePhotos()], { stdio: "ignore" });
+execFileSync(mkshow, ["-o", file, native], { stdio: "ignore" });
+execFileSync(mkshow, ["-o", file, native], { stdio: "ignore" });  // a web show mkshow made is replaced
+const forms = show.picturesOf(file), nativeBytes = fs.readFileSync(native);
+if (!forms.length || !nativeBytes.subarray(nativeBytes.length - forms.length).equals(forms))
+    fail("the page's pictures are not those of the show it was made from");
+// A page mkshow did not make is never written over.
+const theirs = scratch + "/index.html";
+fs.writeFileSync(theirs, "<!DOCTYPE html><p>someone's page</p>\n");
+try {
+    execFileSync(mkshow, ["-o", theirs, native], { stdio: "ignore" });
+    fail("mkshow wrote over a page it did not make");
+} catch (e) {
+    if (e.status !== 1 || fs.readFileSync(theirs, "utf8") !== "<!DOCTYPE html><p>someone's page</p>\n")
+        fail(`mkshow -o over someone's page: status ${e.status}, the page ${fs.readFileSync(theirs, "utf8")}`);
+}
 fs.writeFileSync(scratch + "/pictures.iff", forms);
 const size = fs.statSync(file).size;
 if (size > forms.length * 1.4 + 200_000) fail(`the page is ${size} bytes for ${forms.length} bytes of pictures`);

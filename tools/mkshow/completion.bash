@@ -15,7 +15,7 @@ _mkshow() {
         ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "-o --fill --colors --colours --viewer --help -h --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "-o --fill --colors --colours --force --viewer --help -h --version" -- "$cur"))
     else
         compopt -o filenames
         COMPREPLY=($(compgen -f -- "$cur"))

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -17,6 +18,9 @@ namespace {
 // Where the pictures go: the page's empty element for them, which no
 // picture byte can end early once it is base64.
 const char picturesElement[] = "<script type=\"application/octet-stream\" id=\"pictures\">";
+// The viewer's module comes first, a few KB into the page (after its notice).
+const char viewerElement[] = "<script type=\"application/octet-stream\" id=\"viewer\">";
+constexpr size_t viewerWithin = 16384;
 const char titleElement[] = "<title>vgashow</title>";
 
 std::string base64(const std::vector<uint8_t>& bytes) {
@@ -117,8 +121,17 @@ std::string webShowPage(const std::string& page, const std::vector<uint8_t>& pic
     return out;
 }
 
-bool makeWebShow(const std::string& pagePath, const std::string& showPath, const std::vector<std::string>& pictures,
-                 std::string& why) {
+bool isWebShow(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::string top(viewerWithin, '\0');
+    top.resize(std::fread(top.data(), 1, top.size(), f));
+    std::fclose(f);
+    return top.rfind("<!DOCTYPE html>", 0) == 0 && top.find(viewerElement) != std::string::npos;
+}
+
+bool makeWebShow(const std::string& pagePath, const std::string& workDir, const std::string& showPath,
+                 const std::vector<std::string>& pictures, std::string& why) {
     std::vector<uint8_t> page, forms;
     if (!readWhole(pagePath, page, why)) return false;
     for (const auto& p : pictures)
@@ -128,5 +141,18 @@ bool makeWebShow(const std::string& pagePath, const std::string& showPath, const
         why = pagePath + ": " + why;
         return false;
     }
-    return writeFileWhole(showPath, std::vector<uint8_t>(show.begin(), show.end()), why);
+    std::string built = workDir + "/show.html";
+    int fd = open(built.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    errno = 0;
+    bool ok = out && std::fwrite(show.data(), 1, show.size(), out) == show.size();
+    if (out) {
+        // A page, not a program: the usual bits of a new file.
+        ok = finishFile(out, 0666 & ~creationMask()) && ok;
+    } else if (fd >= 0) {
+        close(fd);
+    }
+    if (ok) ok = renameOver(built, showPath);
+    if (!ok) why = std::strerror(errno ? errno : EIO);
+    return ok;
 }

@@ -19,6 +19,12 @@ std::string defaultWebViewerPath();
 std::string webShowPage(const std::string& page, const std::vector<uint8_t>& pictures, const std::string& title,
                         std::string& why);
 
-// Reads the page and the pictures and writes the show whole (outputs.h).
-bool makeWebShow(const std::string& pagePath, const std::string& showPath, const std::vector<std::string>& pictures,
-                 std::string& why);
+// Whether the file at path is a web show or the web viewer page itself (an
+// existing one mkshow may replace): its top holds the viewer's element.
+bool isWebShow(const std::string& path);
+
+// Builds the show in workDir (a folder of the user's alone, beside the show)
+// from the page and the pictures, and renames it over showPath once every
+// byte is on the disk.
+bool makeWebShow(const std::string& pagePath, const std::string& workDir, const std::string& showPath,
+                 const std::vector<std::string>& pictures, std::string& why);
