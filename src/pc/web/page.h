@@ -20,6 +20,8 @@ struct PageScreen {
     uint32_t mode;     // 0x03: the text page; 0x13: the picture
     Dac dac;
     uint8_t frame[frameBufferSize];
+    uint8_t titleChanges;  // moves on with every new title
+    char title[256];       // the page's title during the show, UTF-8, 0-terminated
 };
 // The keyboard buffer: the script puts codes in at tail, the module takes
 // them out at head, both counting on for ever; ctrlC is set by Ctrl+C.
@@ -31,7 +33,8 @@ struct PageKeys {
 };
 // vgashow.js reads these offsets.
 static_assert(offsetof(PageScreen, mode) == 4 && offsetof(PageScreen, dac) == 8 && offsetof(Dac, rgb) == 0 &&
-              offsetof(PageScreen, frame) == 778);
+              offsetof(PageScreen, frame) == 778 && offsetof(PageScreen, titleChanges) == 64778 &&
+              offsetof(PageScreen, title) == 64779);
 static_assert(offsetof(PageKeys, tail) == 4 && offsetof(PageKeys, ctrlC) == 8 && offsetof(PageKeys, ring) == 12);
 
 extern "C" {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
+#include <wasi/api.h>
 
 #include "bus.h"
 #include "page.h"
@@ -12,8 +14,18 @@ uint32_t pageAsyncifyData[2 + 4096];
 PageKeys pageKeys;
 
 // The page's executable: the script serves the module's own bytes with the
-// pictures behind them under this name, read only.
-static const std::string exePath = "/vgashow";
+// pictures behind them, read only, under the name it gives as argv[0] (the
+// page's own name, so that the show is called what the page is called).
+static std::string exePath;
+
+static std::string argumentZero() {
+    __wasi_size_t count, size;
+    if (__wasi_args_sizes_get(&count, &size) != 0 || count == 0) return "";
+    std::vector<uint8_t*> argv(count);
+    std::vector<uint8_t> text(size);
+    if (__wasi_args_get(argv.data(), text.data()) != 0) return "";
+    return reinterpret_cast<const char*>(argv[0]);
+}
 
 static bool paced = false;   // the bus waits for the clock from the start on
 static int64_t epochNs = 0;  // monotonic time at virtual time 0
@@ -56,6 +68,7 @@ int readKey() {
 }
 
 void startPlatform() {
+    exePath = argumentZero();
     epochNs = monotonicNs();
     busSliceRule(0);
     paced = true;

@@ -8,7 +8,7 @@
 // The show's writes land here and the script draws them at the browser's next
 // frame; both run on the page's one thread, so no lock is needed. Before each
 // the clock catches up, so that it shows at its moment.
-PageScreen pageScreen = {0, 0x03, {}, {}};
+PageScreen pageScreen = {0, 0x03, {}, {}, 0, {}};
 
 void setVideoMode(int mode) {
     busCatchUp();
@@ -22,6 +22,12 @@ void writeConsole(const char* text) {
     busCatchUp();
     std::fputs(text, stdout);
     std::fflush(stdout);
+}
+
+// The window's title is the page's, while the show runs.
+void setShowTitle(const char* title) {
+    std::snprintf(pageScreen.title, sizeof pageScreen.title, "%s", title);
+    ++pageScreen.titleChanges;
 }
 
 void outPort(uint16_t port, uint8_t value) {

@@ -26,7 +26,12 @@
     }
     const viewer = bytesOf("viewer");
     const pictures = bytesOf("pictures");
-    const exeName = "vgashow";
+    // The show is called what the page is called: its executable's name.
+    let pageName = "";
+    try {
+        pageName = decodeURIComponent(location.pathname.split("/").pop()).replace(/\.html?$/i, "");
+    } catch {}
+    const exeName = pageName || "vgashow", exePath = "/" + exeName, pageTitle = document.title;
     const exe = new Uint8Array(viewer.length + pictures.length);
     exe.set(viewer);
     exe.set(pictures, viewer.length);
@@ -74,15 +79,16 @@
     }
 
     const decoder = new TextDecoder();
+    const argumentZero = new TextEncoder().encode(exePath + "\0");
     const wasi = {
         args_sizes_get(argc, size) {
             view().setUint32(argc, 1, true);
-            view().setUint32(size, exeName.length + 1, true);
+            view().setUint32(size, argumentZero.length, true);
             return ok;
         },
         args_get(argv, buffer) {
             view().setUint32(argv, buffer, true);
-            bytes(buffer, exeName.length + 1).set(new TextEncoder().encode(exeName + "\0"));
+            bytes(buffer, argumentZero.length).set(argumentZero);
             return ok;
         },
         clock_time_get(id, precision, out) {
@@ -231,8 +237,9 @@
             if (from === "wasi_snapshot_preview1") imports[from][name] = wasi[name] || (() => noSys);
         const instance = await WebAssembly.instantiate(m, imports);
         program = { exports: instance.exports, files: {}, nextFd: rootFd + 1, wake: null, timer: 0, input: false,
-                    drawn: 0, frameAsked: false };
+                    drawn: 0, frameAsked: false, titles: 0 };
         memoryView = null;
+        document.title = pageTitle;
         consoleText.textContent = "";
         turn();
     }
@@ -249,6 +256,12 @@
     function showScreen() {
         const at = program.exports.pageScreen.value;
         showMode(view().getUint32(at + 4, true));
+        const titles = view().getUint8(at + 64778);
+        if (titles !== program.titles) {
+            program.titles = titles;
+            const title = bytes(at + 64779, 256);
+            document.title = decoder.decode(title.subarray(0, title.indexOf(0)));
+        }
         if (view().getUint32(at, true) === program.drawn) return false;
         if (!program.frameAsked) {
             program.frameAsked = true;
