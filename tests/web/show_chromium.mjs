@@ -130,7 +130,7 @@ try {
     await page.keyboard.press("Escape");
     await waitFor("the introduction after Escape", async () => !(await graphics()) && (await consoleText()) === intro);
 
-    // A click starts it again; F11 and a double click toggle full screen.
+    // A click starts it again; F11, a double click and Alt+Enter toggle full screen.
     await page.evaluate(() => (window.draws = []));
     await page.mouse.click(800, 600);
     await waitFor("the first picture after a click", () => drawOf(0), 30);
@@ -139,6 +139,10 @@ try {
     await waitFor("full screen after F11", fullScreen, 5);
     await page.mouse.click(800, 600, { count: 2 });
     await waitFor("no full screen after a double click", async () => !(await fullScreen()), 5);
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Alt");
+    await waitFor("full screen after Alt+Enter", fullScreen, 5);
     if (!(await graphics())) fail("F11 or the double click ended the show");
 
     // Ctrl+C ends it too, as Ctrl-C ends a self-contained show.
