@@ -57,7 +57,8 @@ dist: deps-dist
 	cp build/vgashow-linux-x86_64 build-arm64/vgashow-linux-arm64 dist/
 
 test: deps-test deps-dist-test
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON \
+	    -DVGASHOW_ARM64_VIEWER=$(CURDIR)/build-arm64/vgashow-linux-arm64 >/dev/null
 	cmake --build build -j $(JOBS)
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVGASHOW_TESTS=ON -DVGASHOW_SANITIZE=address,undefined >/dev/null
 	cmake --build build-asan -j $(JOBS)

@@ -18,6 +18,7 @@
 #include "outputs.h"
 #include "form.h"
 #include "selfcontained.h"
+#include "target.h"
 
 namespace {
 
@@ -28,11 +29,14 @@ const char usage[] =
     "               (without it, each PICTURE gets a .lbm beside it)\n"
     "  --fill       fill the screen, cropping what sticks out, instead of black bars\n"
     "  --colors N   at most N colours a picture, 2 to 256 (default 256)\n"
-    "  --viewer V   the viewer to copy for -o (default: vgashow beside mkshow)\n";
+    "  --for M      make the show for M: linux-x86_64 or linux-arm64 (default: the viewer's,\n"
+    "               else this machine's)\n"
+    "  --viewer V   the viewer to copy for -o (default: the one for M beside mkshow or in dist/)\n";
 
 struct Options {
     std::string show;  // empty: one .lbm a picture
     std::string viewer;
+    std::string machine;  // empty: the viewer's, or this machine's
     ConvertOptions convert;
     std::vector<std::string> pictures;
 };
@@ -61,6 +65,12 @@ bool parseArguments(int argc, char** argv, Options& o) {
             o.convert.colours = int(n);
         } else if (a == "--viewer" && hasValue) {
             o.viewer = argv[++i];
+        } else if (a == "--for" && hasValue) {
+            o.machine = argv[++i];
+            if (!knownMachine(o.machine)) {
+                std::fprintf(stderr, "mkshow: --for takes linux-x86_64 or linux-arm64\n");
+                return false;
+            }
         } else {
             return false;
         }
@@ -110,8 +120,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool showMode = !o.show.empty();
+    bool viewerRunsHere = true;
     if (showMode) {
-        if (o.viewer.empty()) o.viewer = defaultViewerPath();
+        if (o.machine.empty()) o.machine = o.viewer.empty() ? thisMachine() : viewerMachine(o.viewer);
+        std::string looked;
+        if (o.viewer.empty() && (o.viewer = findViewer(o.machine, looked)).empty()) {
+            std::fprintf(stderr, "Cannot find the viewer for %s at %s (make dist makes it; --viewer names another)\n",
+                         o.machine.c_str(), looked.c_str());
+            return 2;
+        }
         for (const auto& p : o.pictures)
             if (o.show == p || sameFile(o.show, p)) {
                 std::fprintf(stderr, "Cannot write %s: it is one of the pictures\n", o.show.c_str());
@@ -126,6 +143,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "Cannot write %s: it is the viewer itself\n", o.show.c_str());
             return 2;
         }
+        const std::string built = viewerMachine(o.viewer);
+        if (!built.empty() && !o.machine.empty() && built != o.machine) {
+            std::fprintf(stderr, "Cannot make %s: %s is the viewer for %s, not for %s\n", o.show.c_str(),
+                         o.viewer.c_str(), built.c_str(), o.machine.c_str());
+            return 2;
+        }
+        viewerRunsHere = built.empty() || built == thisMachine();
     }
 
     std::vector<Job> jobs(o.pictures.size());
@@ -187,7 +211,7 @@ int main(int argc, char** argv) {
         bool made = false;
         if (pieces.empty())
             std::fprintf(stderr, "Cannot make %s: none of the pictures could be read\n", o.show.c_str());
-        else if (!makeShow(o.viewer, o.show, pieces, why))
+        else if (!makeShow(o.viewer, viewerRunsHere, o.show, pieces, why))
             std::fprintf(stderr, "Cannot make %s: %s\n", o.show.c_str(), why.c_str());
         else
             made = true;

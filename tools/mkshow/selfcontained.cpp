@@ -40,19 +40,17 @@ std::string firstComplaint(const std::string& logPath) {
     return found;
 }
 
-}  // namespace
-
-std::string defaultViewerPath() {
-    if (const char* env = std::getenv("MKSHOW_VIEWER"); env && *env) return env;
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "vgashow";
-    self[n] = 0;
-    return directoryOf(self) + "/vgashow";
+bool appendPicture(const std::string& picture, FILE* show) {
+    FILE* f = std::fopen(picture.c_str(), "rb");
+    bool ok = f && copyAll(f, show);
+    if (f) std::fclose(f);
+    return ok;
 }
 
-bool makeShow(const std::string& viewerPath, const std::string& showPath, const std::vector<std::string>& pictures,
-              std::string& why) {
+}  // namespace
+
+bool makeShow(const std::string& viewerPath, bool viewerRunsHere, const std::string& showPath,
+              const std::vector<std::string>& pictures, std::string& why) {
     FILE* viewer = std::fopen(viewerPath.c_str(), "rb");
     struct stat viewerStat;
     if (!viewer || fstat(fileno(viewer), &viewerStat) != 0) {
@@ -64,15 +62,18 @@ bool makeShow(const std::string& viewerPath, const std::string& showPath, const 
     errno = 0;
     bool ok = createBeside(showPath, show) && copyAll(viewer, show.stream);
     std::fclose(viewer);
+    for (size_t i = 0; ok && !viewerRunsHere && i < pictures.size(); ++i) ok = appendPicture(pictures[i], show.stream);
     if (ok) {
         ok = finishFile(show.stream, (viewerStat.st_mode & 0777 & ~creationMask()) | S_IRWXU);
         show.stream = nullptr;
     }
+    if (ok && !viewerRunsHere) ok = renameOver(show.path, showPath);
     if (!ok) {
         why = std::strerror(errno ? errno : EIO);
         discard(show);
         return false;
     }
+    if (!viewerRunsHere) return true;
     std::string logPath = show.path + ".log";
     // Run by a path with a slash, so that no $PATH search finds another.
     std::string program = show.path[0] == '/' ? show.path : "./" + show.path;

@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-// The viewer beside this program, unless $MKSHOW_VIEWER names another.
-std::string defaultViewerPath();
-
 // Builds the show in a fresh file beside `showPath` and renames it over
-// `showPath` only when the viewer has appended every picture.
-bool makeShow(const std::string& viewerPath, const std::string& showPath, const std::vector<std::string>& pictures,
-              std::string& why);
+// `showPath` only when the viewer has appended every picture. A viewer for
+// another machine cannot run here: the pictures are then appended as its
+// "-a" would, byte for byte.
+bool makeShow(const std::string& viewerPath, bool viewerRunsHere, const std::string& showPath,
+              const std::vector<std::string>& pictures, std::string& why);
