@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Front door. Installs what is missing (as root, from Debian's archive),
 # then drives CMake. Build trees: build/ (release), build-asan/ (ASan+UBSan),
 # build-tsan/ (ThreadSanitizer), build-fuzz/ (clang + libFuzzer),
@@ -7,7 +8,7 @@ BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libstb-dev \
               libimagequant-dev netpbm
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
               xvfb xauth xdotool imagemagick openbox tmux \
-              libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack
+              libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base
 # The arm64 viewer: Debian's cross compiler and, unpacked into its build tree
 # rather than installed, SDL2's arm64 headers (tools/unpack-deb.sh says why);
 # its tests run under qemu-user, the x86-64 one's also in a Debian 13 root.
@@ -19,8 +20,11 @@ ARM64      := cmake --no-warn-unused-cli -S . -B build-arm64 -DCMAKE_TOOLCHAIN_F
               "-DSDL2_INCLUDE_DIR=$(SDL2_ARM64);$(SDL2_ARM64)/aarch64-linux-gnu"
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
+PREFIX ?= /usr/local
+# CMake's makefiles recurse: without this each level says where it went.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all build demo dist test bench fuzz deps-build deps-dist deps-test deps-dist-test clean
+.PHONY: all build install demo dist test bench fuzz deps-build deps-dist deps-test deps-dist-test clean
 
 all: build
 
@@ -41,6 +45,10 @@ deps-dist-test: deps-dist
 build: deps-build
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build -j $(JOBS)
+
+# The three programs, their manual pages, mkshow's bash completion, the licences.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 demo: build
 	sh tools/make-demo.sh build
@@ -68,11 +76,11 @@ test: deps-test deps-dist-test
 	cmake --build build-fuzz -j $(JOBS)
 	$(ARM64) -DVGASHOW_TESTS=ON >/dev/null
 	cmake --build build-arm64 -j $(JOBS)
-	ctest --test-dir build --output-on-failure -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -L unit
-	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L threads
-	ctest --test-dir build-fuzz --output-on-failure -j $(JOBS) -L fuzz
-	ctest --test-dir build-arm64 --output-on-failure -j $(JOBS) -L 'unit|dist'
+	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threads
+	cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
+	cd build-arm64 && ctest --output-on-failure -j $(JOBS) -L 'unit|dist'
 
 bench: deps-test
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON -DVGASHOW_BENCH=ON >/dev/null

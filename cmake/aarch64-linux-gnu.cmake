@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The arm64 viewer, built here with Debian's cross compiler
 # (g++-aarch64-linux-gnu); its tests run under qemu-user against the cross
 # C library.

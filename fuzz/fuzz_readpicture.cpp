@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads every FORM of the input the way the show does, into buffers of
 // exactly the picture's and the palette's size so any stray write shows.
 #include <memory>

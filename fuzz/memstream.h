@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A read-only stdio stream over bytes that seeks like a file: past the end is
 // allowed and reads there meet the end of the data (fmemopen refuses such

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Adds a foreign architecture to dpkg (for another architecture's packages
 # beside this machine's own), by dpkg and apt-get when run as root, otherwise
 # prints the commands to run and fails.

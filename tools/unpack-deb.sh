@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Unpacks one Debian package into DEST without installing it: nothing of it
 # runs and nothing else comes with it. The arm64 viewer takes SDL2's headers
 # this way from libsdl2-dev:arm64, whose installation would bring some 200

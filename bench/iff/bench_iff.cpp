@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // readPicture from memory beside FFmpeg's IFF decoder and SDL2_image on the
 // same bytes: a 320 x 200 ByteRun1 "PBM " and a 320 x 200 8-plane ByteRun1
 // ILBM. Before timing, each other decoder's palette indices are checked

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The reader beside libavcodec and SDL2_image, then readPicture's time as a
 # fraction of each (the goal: at most 0.5 of libavcodec's).
 build=${1:-build}

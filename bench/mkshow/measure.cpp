@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helper of run.sh.
 //   mkshow-measure psnr REFERENCE PICTURE   PSNR in dB of what the screen shows
 //   mkshow-measure resample PHOTO OUT.png   mkshow's truecolour 320 x 200, before quantising

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // IFF picture reader: one FORM "PBM " or "ILBM" from a stdio stream into a
 // 320 x 200 picture of palette indices and a 768-byte palette. Knows nothing

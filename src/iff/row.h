@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the bytes of one BODY row go. A row is seen as segments of `stride`
 // bytes (a plane row of an ILBM, the whole row of a PBM); of the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The slideshow: the per-picture cycle with its hold and pause, the palette
 // fades, and the calibrated busy-wait delay that paces them.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # What a built viewer asks of the system it lands on: no glibc symbol newer
 # than 2.34 and no libgcc_s symbol newer than GCC_7.0.0 (what RHEL 9, the
 # oldest system of that glibc, has), and no library but libc, libm, libgcc_s

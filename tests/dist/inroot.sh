@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a command in another system's root, in the directory there that the
 # current one is here, with that system's own C library and loader. /proc is
 # mounted for it (the viewer finds itself through /proc/self/exe) in a mount

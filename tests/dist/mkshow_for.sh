@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # mkshow --for: a show for each machine, made with that machine's viewer,
 # is byte for byte what the viewer's own "-a" makes of the same pictures
 # (the arm64 viewer's run under qemu-user, where mkshow appends them itself),

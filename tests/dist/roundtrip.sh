@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # A show as a friend makes and runs it with the viewer handed out: a copy of
 # the viewer, "-a" a picture (the file is then the viewer's bytes and the
 # picture's), the show run in a terminal (tmux) with no display, begun with a

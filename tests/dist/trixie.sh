@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The x86-64 viewer on Debian 13 (trixie), a newer system than the one it
 # was built on: the round trip run in a minimal trixie root with trixie's own
 # C library. The root is made once with debootstrap and kept in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test streams over bytes and the plain per-pixel planar conversion the
 // fast one must match.

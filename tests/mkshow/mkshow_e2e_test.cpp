@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real build/mkshow on small pictures made here, its output read back
 // with the viewer's own reader.
 #include <gtest/gtest.h>
@@ -264,7 +265,7 @@ TEST_F(MkshowE2e, RefusesWhatItCannotDo) {
     for (const Case& c :
          {Case{{}, "Usage: mkshow"}, Case{{"--colors", "1", path("a.png")}, "mkshow: --colors takes"},
           Case{{"--colors", "300", path("a.png")}, "mkshow: --colors takes"},
-          Case{{"--frobnicate", path("a.png")}, "Usage: mkshow"},
+          Case{{"--frobnicate", path("a.png")}, "mkshow: unknown option --frobnicate"},
           Case{{"--viewer", path("none"), "-o", path("s"), path("a.png")}, "Cannot find the viewer " + path("none")}}) {
         Result r = mkshow(c.args);
         EXPECT_EQ(r.status, 2);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,8 +75,9 @@ protected:
     if (!coreMeasured()) GTEST_SKIP() << "the core length of an MZ file is not measured yet"
 
 TEST_F(Driver, MissingPictureFileIs255AfterTheBannerAlone) {
-    // Only the whole argument is an option: these are all paths.
-    for (const char* arg : {"/nonexistent/pictures.lbm", "-cx", "-a-", "-", "c", "-c ", ""}) {
+    // Only the whole argument is an option: these are all paths (other
+    // arguments led by a hyphen are refused before the driver runs).
+    for (const char* arg : {"/nonexistent/pictures.lbm", "./-cx", "./-a", "-", "c", ""}) {
         SetUp();
         Outcome r = run({arg, "-c"});
         EXPECT_EQ(r.status, 255) << arg;

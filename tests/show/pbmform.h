@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Tiny uncompressed 320 x 200 "PBM " FORMs for the show's tests, and the
 // virtual-time figures of the delay at its default speed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The kind of machine a show is for ("linux-x86_64", "linux-arm64"), and the
 // viewer a show for it is made from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The test platform: the emulated PC's bus clock without waiting for the real
 // one, so a whole show runs in virtual time in milliseconds. Keys and Ctrl-C
