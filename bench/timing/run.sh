@@ -12,7 +12,8 @@ if [ ! -d "$pictures" ] || ! command -v Xvfb >/dev/null; then
     env -u DISPLAY "$build/bench/timing/timing_bench" </dev/null
     exit 0
 fi
-. "$here/../../tests/e2e/xserver.sh"
+e2e=$here/../../tests/e2e
+. "$e2e/xserver.sh"
 "$build/bench/timing/timing_bench" </dev/null
 
 # Ten 320 x 200 pictures in one file, and the first of them alone.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The real platform's timing: the calibrating first delay, then delayMs and
 // a whole picture change (presentPicture: 34 fade levels of 60 ms) as
-// measured duration over the requested one, median and worst of many runs.
+// measured duration over the requested one, median and worst of many runs;
+// and each fade level's length as the screen shows it.
 // Runs go back to back, each measured from the end of the one before, as the
 // show's fade levels and hold steps follow each other: real time spent
 // between two delays (where the bus clock does not run) is caught up by the
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bus.h"
 #include "pc.h"
 #include "show.h"
 
@@ -21,7 +23,7 @@ static void report(const char* what, std::vector<double> ratios) {
     double worst = ratios.front();
     for (double r : ratios)
         if (std::fabs(r - 1) > std::fabs(worst - 1)) worst = r;
-    std::printf("%-22s median %.4f  worst %.4f  (%zu runs, min %.4f max %.4f)\n", what, median, worst, ratios.size(),
+    std::printf("%-24s median %.4f  worst %.4f  (%zu runs, min %.4f max %.4f)\n", what, median, worst, ratios.size(),
                 ratios.front(), ratios.back());
 }
 
@@ -29,22 +31,32 @@ int main() {
     startPlatform();
     int64_t start = monotonicNs();
     delayMs(0);
-    std::printf("calibration            %.1f ms, loopsPerMs %u\n", (monotonicNs() - start) / 1e6, loopsPerMs);
+    std::printf("calibration              %.1f ms, loopsPerMs %u\n", (monotonicNs() - start) / 1e6, loopsPerMs);
+    // A delay returns up to one slice of the bus before its virtual end; what
+    // follows it on the screen waits that lead out first (busCatchUp), so
+    // that moment is the delay as seen.
     const struct { int ms, runs; } requests[] = {{1, 1000}, {60, 100}, {100, 60}, {1000, 10}};
     for (auto r : requests) {
-        std::vector<double> ratios;
-        ratios.reserve(size_t(r.runs));
+        std::vector<double> seen, returned;
+        seen.reserve(size_t(r.runs));
+        returned.reserve(size_t(r.runs));
         delayMs(uint16_t(r.ms));
+        busCatchUp();
         int64_t t = monotonicNs();
         for (int i = 0; i < r.runs; ++i) {
             delayMs(uint16_t(r.ms));
+            int64_t back = monotonicNs();
+            busCatchUp();
             int64_t now = monotonicNs();
-            ratios.push_back((now - t) / (r.ms * 1e6));
+            returned.push_back((back - t) / (r.ms * 1e6));
+            seen.push_back((now - t) / (r.ms * 1e6));
             t = now;
         }
-        char what[32];
+        char what[40];
         std::snprintf(what, sizeof what, "delayMs(%d)", r.ms);
-        report(what, ratios);
+        report(what, seen);
+        std::snprintf(what, sizeof what, "delayMs(%d) returned", r.ms);
+        report(what, returned);
     }
     setVideoMode(0x13);
     static uint8_t picture[frameBufferSize];
@@ -60,6 +72,24 @@ int main() {
         t = now;
     }
     report("presentPicture", ratios);
+    // Each fade level as the screen shows it: from one DAC write to the
+    // next, over the 34 levels of four picture changes.
+    std::vector<double> steps;
+    int64_t last = 0;
+    for (int change = 0; change < 4; ++change) {
+        for (int i = 0; i < 34; ++i) {
+            setPaletteLevel(int16_t(i < 17 ? 16 - i : i - 17));
+            int64_t now = monotonicNs();
+            if (last) steps.push_back((now - last) / 1e6);
+            last = now;
+            delayMs(60);
+        }
+    }
+    std::sort(steps.begin(), steps.end());
+    int outside = 0;
+    for (double ms : steps) outside += std::fabs(ms - 60) > 1;
+    std::printf("fade step                median %.3f ms  min %.3f  max %.3f  (%zu steps, %d outside 60 +- 1 ms)\n",
+                steps[steps.size() / 2], steps.front(), steps.back(), steps.size(), outside);
     setVideoMode(0x03);
     exitProgram(0);
 }

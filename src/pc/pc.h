@@ -38,37 +38,36 @@ const std::string& ownExecutablePath();
 
 // The timer bus. The machine is an emulated PC of fixed speed: every reading
 // of the reference byte or of tickCount is one bus cycle of virtual time, and
-// tickCount counts whole 65,536 / 1,193,182 s periods of that time. On the real
-// platform a reading then spins until the monotonic clock has reached virtual
-// time, so the design's counted busy waits last what they were calibrated to,
-// however fast the CPU. Readings are inline and call nothing of the program.
+// tickCount counts whole 65,536 / 1,193,182 s periods of that time. The bus
+// runs in slices, as an emulator does: virtual time may run ahead of the real
+// clock by up to one slice (about 1 ms); the reading that ends a slice calls
+// busSliceEnd, where the platform waits until its clock has caught up. So the
+// design's counted busy waits last what they were calibrated to, however
+// fast the CPU, and cost almost nothing while they wait. A reading is an add
+// and a compare, inline, calling nothing of the program.
 struct BusClock {
-    int64_t virtualNs = 0;   // virtual time since start
-    int64_t cycleNs = 1000;  // one bus cycle
-    int64_t epochNs = 0;     // monotonic time at virtual time 0
-    bool paced = false;      // wait for the monotonic clock (off in tests)
+    int64_t virtualNs = 0;           // virtual time since start
+    int64_t cycleNs = 1000;          // one bus cycle
+    int64_t sliceEndNs = INT64_MAX;  // the reading that reaches it ends the slice
+    int64_t syncedNs = 0;            // virtual time at the last slice end
 };
 extern BusClock busClock;
 extern uint8_t referenceByte;  // the IVT's first byte; read, never written
 
-// Virtual time may lag the real clock this much (a preempted thread catches up
-// without waiting); beyond it, it jumps, as the BIOS tick would have gone on.
-constexpr int64_t busMaxLagNs = 100'000'000;
+// The end of a slice: the one place a platform waits (the web platform
+// yields to the browser here). Ctrl-C is also noticed here, so it acts
+// within a slice wherever the show is.
+void busSliceEnd();
+
+inline void busCycle() {
+    busClock.virtualNs += busClock.cycleNs;
+    if (busClock.virtualNs >= busClock.sliceEndNs) busSliceEnd();
+}
 
 inline int64_t monotonicNs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-inline void busCycle() {
-    BusClock& c = busClock;
-    c.virtualNs += c.cycleNs;
-    if (!c.paced) return;
-    int64_t due = c.epochNs + c.virtualNs;
-    int64_t now;
-    while ((now = monotonicNs()) < due) {}
-    if (now - due > busMaxLagNs) c.virtualNs = now - c.epochNs - busMaxLagNs;
 }
 
 inline uint16_t tickCountAt(int64_t virtualNs) {

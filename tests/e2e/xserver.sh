@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the window tests: a private Xvfb on a display number it picks
 # itself (-displayfd), openbox as window manager (SDL's full screen needs
-# one), pixel and window helpers, and cleanup on every exit.
+# one), pixel and window helpers, and cleanup on every exit. Scripts outside
+# tests/e2e set e2e to its path first.
 work=$(mktemp -d)
-. "$(dirname "$0")/wait.sh"
+. "${e2e:-$(dirname "$0")}/wait.sh"
 pids=""
 cleanup() {
     for pid in $pids; do kill "$pid" 2>/dev/null; done

@@ -196,8 +196,9 @@ TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
     // The one picture would loop for ever: only the handler ends this show.
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
-    EXPECT_EQ(fakePc.modeSets.back().atNs, fakePc.keyTests.back());
+    // Noticed at the end of the bus's slice, wherever the show stands.
     EXPECT_GE(fakePc.modeSets.back().atNs, 3'000'000'000);
+    EXPECT_LE(fakePc.modeSets.back().atNs, 3'001'000'000);
     EXPECT_TRUE(fakePc.scriptedKeys.empty());
 }
 

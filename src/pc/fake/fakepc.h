@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The test platform: the emulated PC's bus clock without waiting for the real
-// one, so a whole show runs in virtual time in milliseconds. Keys and Ctrl-C
+// The test platform: the emulated PC's bus clock against a simulated real
+// clock that only its waits move on, so a whole show runs in virtual time in
+// milliseconds, slices and waits as on the real platform. Keys and Ctrl-C
 // arrive at scripted virtual times; every port write, mode change, frame
-// buffer move and key test is recorded with its virtual time.
+// buffer move, key test and wait is recorded with its virtual time.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -17,6 +18,11 @@ constexpr int fakeCtrlC = -1;  // a scripted "key" that is Ctrl-C
 struct FakeEvent {
     int64_t atNs;
     int value;
+};
+struct Wait {
+    int64_t atNs;     // virtual time of the slice end
+    int64_t fromNs;   // the simulated clock, waiting from here
+    int64_t untilNs;  // to here
 };
 struct PortWrite {
     int64_t atNs;
@@ -39,6 +45,11 @@ struct FakePc {
     std::vector<PortWrite> pokes;     // single-byte frame writes; port: the offset
     std::vector<int64_t> keyTests;    // times of keyAvailable calls
     std::vector<FakeEvent> keysRead;  // value: the code returned
+    std::vector<Wait> waits;
+    int sliceEnds = 0;
+    int64_t realNs = 0;       // the simulated monotonic clock, 0 at virtual time 0
+    int64_t sliceCostNs = 0;  // real time the readings of each slice take
+    int64_t lastKeyTestNs = -1;
     uint8_t frameBuffer[frameBufferSize] = {};
     Dac dac;
     int mode = 0x03;

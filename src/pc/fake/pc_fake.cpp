@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "bus.h"
 #include "fakepc.h"
 
 BusClock busClock;
@@ -13,27 +14,32 @@ void resetFakePc(int64_t cycleNs) {
     fakePc = FakePc{};
     busClock = BusClock{};
     busClock.cycleNs = cycleNs;
+    busSliceRule(0);
 }
 
 void scriptKey(int64_t atNs, int code) { fakePc.scriptedKeys.push_back({atNs, code}); }
 
 void setVideoMode(int mode) {
+    busCatchUp();
     fakePc.mode = mode;
     fakePc.modeSets.push_back({busClock.virtualNs, mode});
     if (mode == 0x13) std::memset(fakePc.frameBuffer, 0, sizeof fakePc.frameBuffer);
 }
 
 void outPort(uint16_t port, uint8_t value) {
+    busCatchUp();
     if (fakePc.recordPorts) fakePc.portWrites.push_back({busClock.virtualNs, port, value});
     writeDacPort(fakePc.dac, port, value);
 }
 
 uint8_t peekFrameBuffer(int offset) { return fakePc.frameBuffer[offset]; }
 void pokeFrameBuffer(int offset, uint8_t value) {
+    busCatchUp();
     fakePc.frameBuffer[offset] = value;
     fakePc.pokes.push_back({busClock.virtualNs, uint16_t(offset), value});
 }
 void moveWordsToFrameBuffer(const uint16_t* words, int count) {
+    busCatchUp();
     std::memcpy(fakePc.frameBuffer, words, size_t(count) * 2);
     fakePc.frameMoves.push_back(busClock.virtualNs);
 }
@@ -47,7 +53,19 @@ static void noticeCtrlC() {
     fakePc.ctrlCHandler(2);
 }
 
+void busSliceEnd() {
+    ++fakePc.sliceEnds;
+    fakePc.realNs += fakePc.sliceCostNs;
+    int64_t due = busSliceRule(fakePc.realNs);
+    if (due > fakePc.realNs) {
+        fakePc.waits.push_back({busClock.virtualNs, fakePc.realNs, due});
+        fakePc.realNs = due;
+    }
+    noticeCtrlC();
+}
+
 int keyAvailable() {
+    busIdle(fakePc.lastKeyTestNs);
     fakePc.keyTests.push_back(busClock.virtualNs);
     noticeCtrlC();
     auto& keys = fakePc.scriptedKeys;

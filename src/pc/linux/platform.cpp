@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "bus.h"
 #include "ctrlc.h"
 #include "window.h"
 #include "keyqueue.h"
@@ -18,6 +19,8 @@ BusClock busClock;
 uint8_t referenceByte = 0;
 
 static std::string exePath;
+static bool paced = false;   // the bus waits for the clock from the start on
+static int64_t epochNs = 0;  // monotonic time at virtual time 0
 static std::atomic<void (*)(int)> ctrlCHandler{nullptr};
 static volatile sig_atomic_t ctrlCPending = 0;
 
@@ -93,8 +96,9 @@ void startPlatform() {
     startTerminal();
     atexit(restoreTerminal);
     installSignals();
-    busClock.paced = true;
-    busClock.epochNs = monotonicNs();
+    epochNs = monotonicNs();
+    busSliceRule(0);
+    paced = true;
 }
 
 void installCtrlCHandler(void (*handler)(int)) { ctrlCHandler.store(handler); }
@@ -105,16 +109,27 @@ static void noticeCtrlC() {
     if (void (*handler)(int) = ctrlCHandler.load()) handler(2);
 }
 
-// A key test with no bus cycle since the last one is a loop doing nothing
-// but waiting for a key: it may sleep a little instead of burning a core.
+void busSliceEnd() {
+    if (paced) {
+        int64_t now = monotonicNs();
+        int64_t due = epochNs + busSliceRule(now - epochNs);
+        if (due > now) {
+            timespec at{time_t(due / 1'000'000'000), long(due % 1'000'000'000)};
+            // A signal (Ctrl-C) cuts the wait short; the lead left is slept
+            // off at the next slice end.
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+        }
+    }
+    noticeCtrlC();
+}
+
 static int64_t lastKeyTestNs = -1;
 
 int keyAvailable() {
     noticeCtrlC();
-    bool idle = busClock.virtualNs == lastKeyTestNs;
-    lastKeyTestNs = busClock.virtualNs;
+    busIdle(lastKeyTestNs);
     if (keyWaiting()) return 1;
-    pollTerminal(idle ? 1 : 0);
+    pollTerminal();
     noticeCtrlC();
     return keyWaiting();
 }

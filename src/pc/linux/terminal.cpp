@@ -45,9 +45,9 @@ void restoreTerminal() {
     errno = savedErrno;
 }
 
-static void readInput(int waitMs) {
+static void readInput() {
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    int ready = poll(&p, 1, waitMs);
+    int ready = poll(&p, 1, 0);
     if (ready <= 0) return;
     if (p.revents & POLLNVAL) {
         inputOpen = false;
@@ -67,15 +67,11 @@ static void readInput(int waitMs) {
     }
 }
 
-void pollTerminal(int waitMs) {
+void pollTerminal() {
     // A background job reading the terminal would be stopped (SIGTTIN); its
     // keys come from the window alone until it is brought back.
     bool usable = inputOpen && (!isTerminal || inForeground());
-    if (usable) {
-        readInput(waitMs);
-    } else if (waitMs > 0) {
-        usleep(useconds_t(waitMs) * 1000);
-    }
+    if (usable) readInput();
     PcKey key;
     while (nextTerminalKey(decoder, monotonicNs(), !inputOpen, &key)) pushKey(key);
 }

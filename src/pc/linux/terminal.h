@@ -11,6 +11,5 @@ void startTerminal();
 void restoreTerminal();
 // Non-canonical mode again (after a stop), when we are in the foreground.
 void resumeTerminal();
-// Moves what standard input has to the key queue; waits up to waitMs for
-// input when there is none (0: does not wait).
-void pollTerminal(int waitMs);
+// Moves what standard input has to the key queue, without waiting.
+void pollTerminal();

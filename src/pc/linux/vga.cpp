@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "bus.h"
 #include "dac.h"
 #include "window.h"
 
@@ -25,6 +26,7 @@ bool copyScreenIfChanged(uint64_t* seen, uint8_t frame[frameBufferSize], uint8_t
 }
 
 void setVideoMode(int mode) {
+    busCatchUp();
     if (mode == 0x13) {
         {
             std::lock_guard lock(screenMutex);
@@ -38,6 +40,7 @@ void setVideoMode(int mode) {
 }
 
 void outPort(uint16_t port, uint8_t value) {
+    busCatchUp();
     std::lock_guard lock(screenMutex);
     if (writeDacPort(dac, port, value)) ++generation;
 }
@@ -46,12 +49,14 @@ void outPort(uint16_t port, uint8_t value) {
 uint8_t peekFrameBuffer(int offset) { return frameBuffer[offset]; }
 
 void pokeFrameBuffer(int offset, uint8_t value) {
+    busCatchUp();
     std::lock_guard lock(screenMutex);
     frameBuffer[offset] = value;
     ++generation;
 }
 
 void moveWordsToFrameBuffer(const uint16_t* words, int count) {
+    busCatchUp();
     std::lock_guard lock(screenMutex);
     std::memcpy(frameBuffer, words, size_t(count) * 2);
     ++generation;

@@ -1,0 +1,87 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# What a held picture costs the machine: CPU of the whole show process (all
+# its threads, from /proc/PID/stat, in clock ticks) and its wake-ups a second
+# (context switches of all its threads), over 4 s of a picture's hold and of
+# a pause, with no display and with the window under Xvfb.
+# Goals: 2 % of a core with no display, 4 % with the window, 5 % paused.
+# Usage: run.sh build-dir
+build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+vgashow=$build/vgashow
+real=$here/../../../shared/pictures/secondreality/LENS__MONSTER.LBM
+hz=$(getconf CLK_TCK)
+seconds=4
+
+if command -v Xvfb >/dev/null; then
+    e2e=$here/../../tests/e2e
+    . "$e2e/xserver.sh"
+else
+    work=$(mktemp -d)
+    pids=""
+    trap 'for p in $pids; do kill $p 2>/dev/null; done; rm -rf "$work"' EXIT
+fi
+
+if [ -f "$real" ]; then
+    picture=$real
+else
+    echo "(no $real: a picture made here instead)"
+    picture=$work/made.lbm
+    ppmpat -g2 -color rgb:20/60/c0,rgb:f0/c0/30 320 200 | pnmquant 256 2>/dev/null | ppmtoilbm -maxplanes 8 \
+        >"$picture" 2>/dev/null
+fi
+# Two copies, so the show is still holding when the measurement ends.
+cat "$picture" "$picture" >"$work/two.lbm"
+echo "cores: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg), picture: $(basename "$picture")"
+
+# utime + stime of the whole process, in clock ticks.
+cpuTicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Context switches of all the process's threads so far.
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { n += $2 } END { print n }'; }
+
+# Measures the process for $seconds; prints the line.
+measure() {
+    label=$1 pid=$2
+    c0=$(cpuTicks "$pid") w0=$(switches "$pid")
+    sleep "$seconds"
+    c1=$(cpuTicks "$pid") w1=$(switches "$pid")
+    awk -v l="$label" -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v hz="$hz" -v s="$seconds" 'BEGIN {
+        printf "%-32s CPU %5.2f %% of a core (%d of %d ticks), %6.0f wake-ups a second\n", l, 100 * c / (hz * s), c, hz * s, w / s
+    }'
+}
+
+# The first picture's hold begins after the calibration and two fades
+# (about 2.3 s after the window opens); it lasts 5 s.
+holdStart=2.6
+
+# No display: the screen is invisible, keys come from a pipe.
+mkfifo "$work/keys"
+env -u DISPLAY -u WAYLAND_DISPLAY "$vgashow" "$work/two.lbm" <"$work/keys" >/dev/null 2>&1 &
+show=$!
+pids="$show $pids"
+exec 4>"$work/keys"
+sleep "$holdStart"
+measure "held, no display" "$show"
+printf ' ' >&4
+sleep 0.3
+measure "paused, no display" "$show"
+kill "$show" 2>/dev/null
+wait "$show" 2>/dev/null
+exec 4>&-
+
+if [ -z "$DISPLAY" ]; then
+    echo "SKIP: the window (no Xvfb)"
+    exit 0
+fi
+"$vgashow" "$work/two.lbm" </dev/null >/dev/null 2>&1 &
+show=$!
+pids="$show $pids"
+id=$(findWindow)
+[ -n "$id" ] || fail "no window"
+sleep "$holdStart"
+measure "held, window under Xvfb" "$show"
+xdotool windowfocus --sync "$id" key space
+sleep 0.3
+measure "paused, window under Xvfb" "$show"
+kill "$show" 2>/dev/null
+wait "$show" 2>/dev/null
