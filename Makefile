@@ -8,7 +8,8 @@ BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libstb-dev \
               libimagequant-dev netpbm
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
               xvfb xauth xdotool imagemagick openbox tmux \
-              libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base
+              libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base \
+              wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
 # The arm64 viewer: Debian's cross compiler and, unpacked into its build tree
 # rather than installed, SDL2's arm64 headers (tools/unpack-deb.sh says why);
 # its tests run under qemu-user, the x86-64 one's also in a Debian 13 root.

@@ -106,20 +106,37 @@ int main(int argc, char** argv) {
 
     FILE* in = fopen(path.c_str(), "rb");
     if (!in) return fail("Cannot open " + path + ": " + strerror(errno));
+    static ByteSource source;
+    sourceOfFile(source, in, path.c_str());
     static uint8_t loadedPalette[paletteCapacity];
     std::vector<uint8_t> picture(pictureSize);
+    PictureReport report;
     for (long i = 0; i <= index; ++i) {
         std::fill(picture.begin(), picture.end(), 0);
-        if (readPicture(in, picture.data(), widthLimit, heightLimit, loadedPalette, paletteCapacity) != 0) {
-            bool atEnd = feof(in);
-            fclose(in);
+        ReadStatus status =
+            readPicture(source, picture.data(), widthLimit, heightLimit, loadedPalette, paletteCapacity, &report);
+        if (source.readError) {
+            closeSource(source);
+            return fail("Cannot read " + path + ": " + strerror(source.readError));
+        }
+        if (status == ReadStatus::cannotGoBack) {
+            closeSource(source);
+            return fail(pictureMessage(path.c_str(), i, status, report));
+        }
+        if (status != ReadStatus::formRead) {
+            bool atEnd = source.eof;
+            closeSource(source);
             if (atEnd)
                 return fail(path + " has no FORM " + std::to_string(index) + " (it holds " + std::to_string(i) +
                             (i == 1 ? " FORM)" : " FORMs)"));
             return fail("FORM " + std::to_string(i) + " of " + path + " is not a picture (neither ILBM nor PBM)");
         }
     }
-    fclose(in);
+    closeSource(source);
+    // The picture is written all the same: it is what the show would put on
+    // the screen.
+    std::string message = pictureMessage(path.c_str(), index, ReadStatus::formRead, report);
+    if (!message.empty()) fprintf(stderr, "iffshot: %s\n", message.c_str());
 
     std::vector<uint8_t> rgb(size_t(pictureSize) * 3);
     for (size_t p = 0; p < size_t(pictureSize); ++p)

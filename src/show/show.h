@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "source.h"
+
 extern uint8_t loadedPalette[768];
 extern uint8_t shownPalette[768];
 extern uint16_t loopsPerMs;
 
-// Shows the FORMs of the stream, closes it and returns the close's result.
-int runSlideshow(FILE* stream, bool selfContained, int32_t coreLength, int32_t dataEnd);
+// Shows the FORMs of the source, closes it and returns the close's result.
+// A FORM that cannot be shown as painted is named once on stderr, by the
+// source's name.
+int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int64_t dataEnd);
 
 void presentPicture(const uint8_t* picture);
 void fadeOut();

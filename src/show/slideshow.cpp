@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "iff.h"
 #include "pc.h"
@@ -54,10 +55,13 @@ static void holdPicture() {
     }
 }
 
-int runSlideshow(FILE* stream, bool selfContained, int32_t coreLength, int32_t dataEnd) {
+int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int64_t dataEnd) {
     std::memset(shownPalette, 0, sizeof shownPalette);
     keepShowing = false;
     int failedAllocations = 0;
+    long formIndex = 0;
+    bool firstPass = true;  // what is said about a FORM is said once
+    bool saidReadError = false;
     setVideoMode(0x13);
     do {
         auto* picture = static_cast<uint8_t*>(pictureAllocator(pictureSize, 1));
@@ -66,7 +70,18 @@ int runSlideshow(FILE* stream, bool selfContained, int32_t coreLength, int32_t d
             if (++failedAllocations == maxFailedAllocations) keepShowing = false;
         } else {
             failedAllocations = 0;
-            keepShowing = readPicture(stream, picture, widthLimit, heightLimit, loadedPalette, paletteCapacity) == 0;
+            PictureReport report;
+            ReadStatus status =
+                readPicture(source, picture, widthLimit, heightLimit, loadedPalette, paletteCapacity, &report);
+            std::string message = pictureMessage(source.name, formIndex++, status, report);
+            if (source.readError && !saidReadError) {
+                // The data ended there: that, not the cut, is the news.
+                std::fprintf(stderr, "Cannot read %s: %s\n", source.name, std::strerror(source.readError));
+                saidReadError = true;
+            } else if (firstPass && !message.empty()) {
+                std::fprintf(stderr, "%s\n", message.c_str());
+            }
+            keepShowing = status == ReadStatus::formRead;
             if (keepShowing) {
                 presentPicture(picture);
                 holdPicture();
@@ -74,9 +89,15 @@ int runSlideshow(FILE* stream, bool selfContained, int32_t coreLength, int32_t d
             std::free(picture);
         }
         // Fewer than 4 bytes cannot begin another FORM: the pictures start over.
-        if (selfContained && int64_t(int32_t(std::ftell(stream))) > int64_t(dataEnd) - 4)
-            std::fseek(stream, coreLength, SEEK_SET);
-    } while (keepShowing && !std::feof(stream));
+        if (selfContained && sourceTell(source) > dataEnd - 4) {
+            if (!seekSource(source, coreLength)) {
+                std::fprintf(stderr, "Cannot go back to the first picture in %s\n", source.name);
+                keepShowing = false;
+            }
+            formIndex = 0;
+            firstPass = false;
+        }
+    } while (keepShowing && !source.eof);
     setVideoMode(0x03);
-    return std::fclose(stream) == 0 ? 0 : -1;
+    return closeSource(source);
 }

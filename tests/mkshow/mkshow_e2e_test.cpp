@@ -44,16 +44,17 @@ std::vector<Picture> readForms(const std::string& path, long offset) {
     std::vector<Picture> pictures;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return pictures;
-    std::fseek(f, offset, SEEK_SET);
+    auto source = std::make_unique<ByteSource>();
+    sourceOfFile(*source, f, path.c_str());
+    seekSource(*source, offset);
     for (;;) {
         Picture p{std::vector<uint8_t>(pictureSize), std::vector<uint8_t>(paletteCapacity)};
-        if (readPicture(f, p.pixels.data(), widthLimit, heightLimit, p.palette.data(), paletteCapacity) != 0) break;
+        if (readPicture(*source, p.pixels.data(), widthLimit, heightLimit, p.palette.data(), paletteCapacity) !=
+            ReadStatus::formRead)
+            break;
         pictures.push_back(p);
-        int c = std::getc(f);
-        if (c == EOF) break;
-        std::ungetc(c, f);
     }
-    std::fclose(f);
+    closeSource(*source);
     return pictures;
 }
 
