@@ -7,7 +7,7 @@
 BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libstb-dev \
               libimagequant-dev netpbm
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
-              xvfb xauth xdotool imagemagick openbox tmux strace \
+              xvfb xauth xdotool imagemagick openbox tmux strace x11-utils weston libgl1-mesa-dri procps \
               libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base \
               wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
 # The arm64 viewer: Debian's cross compiler and, unpacked into its build tree

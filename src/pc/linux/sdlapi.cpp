@@ -35,7 +35,9 @@ static const SdlApi* load() {
         bind(lib, api.SetRenderDrawColor, "SDL_SetRenderDrawColor") && bind(lib, api.RenderClear, "SDL_RenderClear") &&
         bind(lib, api.RenderCopy, "SDL_RenderCopy") && bind(lib, api.RenderPresent, "SDL_RenderPresent") &&
         bind(lib, api.PollEvent, "SDL_PollEvent") && bind(lib, api.StartTextInput, "SDL_StartTextInput") &&
-        bind(lib, api.ShowCursor, "SDL_ShowCursor");
+        bind(lib, api.ShowCursor, "SDL_ShowCursor") &&
+        bind(lib, api.CreateRGBSurfaceWithFormatFrom, "SDL_CreateRGBSurfaceWithFormatFrom") &&
+        bind(lib, api.FreeSurface, "SDL_FreeSurface") && bind(lib, api.SetWindowIcon, "SDL_SetWindowIcon");
     if (!ok) {
         failure = "libSDL2-2.0.so.0 is too old (install a current libsdl2-2.0-0)";
         return nullptr;

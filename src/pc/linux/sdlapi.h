@@ -29,6 +29,9 @@ struct SdlApi {
     int (*PollEvent)(SDL_Event*);
     void (*StartTextInput)();
     int (*ShowCursor)(int);
+    SDL_Surface* (*CreateRGBSurfaceWithFormatFrom)(void*, int, int, int, int, Uint32);
+    void (*FreeSurface)(SDL_Surface*);
+    void (*SetWindowIcon)(SDL_Window*, SDL_Surface*);
 };
 
 // Loads the library once; on failure returns null and sets *why to a

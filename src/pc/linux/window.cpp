@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The pixel pipeline: the show writes palette indices into the frame buffer
-// and 6-bit colours into the DAC (vga.cpp). Up to 70 times a second, when
-// either changed, the display thread copies both under the lock, turns each
-// index into its DAC colour widened to 8 bits ((v << 2) | (v >> 4)) in a
-// 320 x 200 ARGB texture, and SDL's software renderer scales that, nearest
-// neighbour, into the largest 4:3 rectangle of the window with black bars
-// around it: each VGA pixel 1.2 times as tall as wide, as on a monitor.
-// Every SDL call is made on this thread; the show's thread never waits for it.
+// and 6-bit colours into the DAC, or text onto the text screen (vga.cpp). Up
+// to 70 times a second, when something changed, the display thread copies the
+// screen under the lock. In mode 0x13 it turns each index into its DAC colour
+// widened to 8 bits ((v << 2) | (v >> 4)) in a 320 x 200 ARGB texture; in
+// mode 0x03 it draws the 80 x 25 cells in the VGA font into a 720 x 400 one.
+// SDL's software renderer scales the texture, nearest neighbour, into the
+// largest 4:3 rectangle of the window with black bars around it, as a monitor
+// shows both modes. Every SDL call is made on this thread; the show's thread
+// never waits for it.
 #include "window.h"
 
 #include <atomic>
@@ -16,46 +18,80 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 #include "ctrlc.h"
 #include "dac.h"
 #include "keyqueue.h"
 #include "letterbox.h"
 #include "sdlapi.h"
+#include "signalfree.h"
 #include "vga.h"
+#include "windowicon.h"
 #include "windowkeys.h"
 
 static constexpr int64_t framePeriodNs = 1'000'000'000 / 70;
+// The text cursor blinks every 8 frames, as the VGA's does.
+static constexpr int64_t cursorBlinkNs = 8 * framePeriodNs;
 
 static std::thread displayThread;
 static bool threadRunning = false;  // show thread only
-static bool displayFailed = false;  // show thread only: said so, stay invisible
 static std::atomic<bool> stopRequested{false};
 static std::atomic<int> framesDrawn{0};
 
-// The thread's answer to "is the window up?".
-static std::mutex startMutex;
-static std::condition_variable startDone;
+// The thread's answer to "is the window up?", and later "has it ended?".
+static std::mutex stateMutex;
+static std::condition_variable stateChanged;
 static bool startAnswered = false;
 static const char* startFailure = nullptr;
 static char startFailureText[256];
+static bool threadFinished = false;
+static std::atomic<bool> displayLost{false};  // written under stateMutex
 
 static void answerStart(const char* failure) {
-    std::lock_guard lock(startMutex);
+    std::lock_guard lock(stateMutex);
     startAnswered = true;
     startFailure = failure;
-    startDone.notify_all();
+    stateChanged.notify_all();
 }
 
 struct Window {
     const SdlApi* sdl;
     SDL_Window* window;
     SDL_Renderer* renderer;
-    SDL_Texture* texture;
+    SDL_Texture* graphics;  // mode 0x13
+    SDL_Texture* text;      // mode 0x03
     bool redraw;
 };
+
+// Xlib calls this when the X server has gone (it ended, or xkill took the
+// window) and then ends the process from this thread, in the middle of the
+// show. Instead the show ends as closing the window ends it, on the show's
+// thread; this one stays here, since it must not return into Xlib.
+static int onDisplayLost(void*) {
+    {
+        std::lock_guard lock(stateMutex);
+        displayLost = true;
+        stateChanged.notify_all();
+    }
+    noteCtrlC();
+    for (;;) pause();
+}
+
+static void watchForLostDisplay(const SdlApi* sdl) {
+    const char* driver = sdl->GetCurrentVideoDriver();
+    if (!driver || strcmp(driver, "x11") != 0) return;
+    // SDL has loaded Xlib; the handler is one for the whole process.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using IoErrorHandler = int (*)(void*);
+    auto setHandler = reinterpret_cast<IoErrorHandler (*)(IoErrorHandler)>(dlsym(x11, "XSetIOErrorHandler"));
+    if (setHandler) setHandler(onDisplayLost);
+    dlclose(x11);
+}
 
 static void toggleFullScreen(Window& w) {
     bool full = w.sdl->GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN;
@@ -107,6 +143,16 @@ static bool invisibleDriver(const char* name) {
     return !envSet("SDL_VIDEODRIVER") && name && (!strcmp(name, "offscreen") || !strcmp(name, "dummy"));
 }
 
+static void setIcon(Window& w) {
+    static uint32_t pixels[iconSize * iconSize];
+    drawWindowIcon(pixels);
+    SDL_Surface* icon =
+        w.sdl->CreateRGBSurfaceWithFormatFrom(pixels, iconSize, iconSize, 32, iconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    w.sdl->SetWindowIcon(w.window, icon);
+    w.sdl->FreeSurface(icon);
+}
+
 static const char* openWindow(Window& w) {
     w.sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The OpenGL path spawns a dozen rasteriser threads where there is no
@@ -114,76 +160,105 @@ static const char* openWindow(Window& w) {
     w.sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     w.sdl->SetHint(SDL_HINT_RENDER_DRIVER, "software");
     w.sdl->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // On X alone, asking Wayland first only prints a complaint about
-    // XDG_RUNTIME_DIR where that is unset; SDL_VIDEODRIVER still wins.
+    // Each asked for alone where only its variable is set: asking Wayland
+    // first on X only prints a complaint about XDG_RUNTIME_DIR where that is
+    // unset. SDL_VIDEODRIVER still wins.
     if (envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) w.sdl->SetHint("SDL_VIDEODRIVER", "x11");
+    if (envSet("WAYLAND_DISPLAY") && !envSet("DISPLAY")) w.sdl->SetHint("SDL_VIDEODRIVER", "wayland");
     if (w.sdl->Init(SDL_INIT_VIDEO) != 0) {
         const char* display = getenv("DISPLAY");
-        snprintf(startFailureText, sizeof startFailureText, "%s (DISPLAY is \"%s\")", w.sdl->GetError(),
-                 display ? display : "");
+        const char* wayland = getenv("WAYLAND_DISPLAY");
+        if (wayland && *wayland && !(display && *display))
+            snprintf(startFailureText, sizeof startFailureText, "%s (WAYLAND_DISPLAY is \"%s\")", w.sdl->GetError(),
+                     wayland);
+        else
+            snprintf(startFailureText, sizeof startFailureText, "%s (DISPLAY is \"%s\")", w.sdl->GetError(),
+                     display ? display : "");
         return startFailureText;
     }
     if (invisibleDriver(w.sdl->GetCurrentVideoDriver())) return "no display server answered";
+    watchForLostDisplay(w.sdl);
     w.window =
         w.sdl->CreateWindow("vgashow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
     if (w.window) w.renderer = w.sdl->CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-    if (w.renderer)
-        w.texture = w.sdl->CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
-    if (!w.texture) {
+    // Wayland gives software drawing no surface of its own: there SDL draws
+    // with OpenGL ES.
+    if (w.window && !w.renderer) w.renderer = w.sdl->CreateRenderer(w.window, -1, 0);
+    if (w.renderer) {
+        w.graphics = w.sdl->CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+        w.text = w.sdl->CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, textWidth,
+                                      textHeight);
+    }
+    if (!w.graphics || !w.text) {
         snprintf(startFailureText, sizeof startFailureText, "%s", w.sdl->GetError());
         return startFailureText;
     }
+    setIcon(w);
     w.sdl->SetWindowMinimumSize(w.window, 320, 240);
     w.sdl->StartTextInput();
     return nullptr;
 }
 
 static void closeWindow(Window& w) {
-    if (w.texture) w.sdl->DestroyTexture(w.texture);
+    if (w.text) w.sdl->DestroyTexture(w.text);
+    if (w.graphics) w.sdl->DestroyTexture(w.graphics);
     if (w.renderer) w.sdl->DestroyRenderer(w.renderer);
     if (w.window) w.sdl->DestroyWindow(w.window);
     w.sdl->Quit();
 }
 
-static void draw(Window& w, bool changed, const uint8_t* frame, const uint8_t* rgb) {
-    if (changed) {
+static void updateTexture(Window& w, const Screen& s, bool cursorShown) {
+    if (s.mode == 0x13) {
         static uint32_t colours[256];
         static uint32_t pixels[frameBufferSize];
         for (int i = 0; i < 256; ++i)
-            colours[i] = 0xFF000000u | uint32_t(dacTo8Bit(rgb[i * 3])) << 16 |
-                         uint32_t(dacTo8Bit(rgb[i * 3 + 1])) << 8 | dacTo8Bit(rgb[i * 3 + 2]);
-        for (int i = 0; i < frameBufferSize; ++i) pixels[i] = colours[frame[i]];
-        w.sdl->UpdateTexture(w.texture, nullptr, pixels, 320 * 4);
+            colours[i] = 0xFF000000u | uint32_t(dacTo8Bit(s.rgb[i * 3])) << 16 |
+                         uint32_t(dacTo8Bit(s.rgb[i * 3 + 1])) << 8 | dacTo8Bit(s.rgb[i * 3 + 2]);
+        for (int i = 0; i < frameBufferSize; ++i) pixels[i] = colours[s.frame[i]];
+        w.sdl->UpdateTexture(w.graphics, nullptr, pixels, 320 * 4);
+    } else {
+        static uint32_t pixels[textWidth * textHeight];
+        drawTextScreen(s.text, cursorShown, pixels);
+        w.sdl->UpdateTexture(w.text, nullptr, pixels, textWidth * 4);
     }
+}
+
+static void draw(Window& w, int mode) {
     int width = 0, height = 0;
     w.sdl->GetRendererOutputSize(w.renderer, &width, &height);
     ScreenRect r = letterbox(width, height);
     SDL_Rect target{r.x, r.y, r.w, r.h};
     w.sdl->SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     w.sdl->RenderClear(w.renderer);
-    w.sdl->RenderCopy(w.renderer, w.texture, nullptr, &target);
+    w.sdl->RenderCopy(w.renderer, mode == 0x13 ? w.graphics : w.text, nullptr, &target);
     w.sdl->RenderPresent(w.renderer);
     framesDrawn.fetch_add(1, std::memory_order_relaxed);
 }
 
 static void runDisplay(const SdlApi* sdl) {
-    Window w{sdl, nullptr, nullptr, nullptr, true};
+    Window w{sdl, nullptr, nullptr, nullptr, nullptr, true};
     if (const char* failure = openWindow(w)) {
         closeWindow(w);
         answerStart(failure);
         return;
     }
     answerStart(nullptr);
-    static uint8_t frame[frameBufferSize];
-    static uint8_t rgb[768];
+    static Screen screen;
     uint64_t seen = 0;
+    bool cursorShown = false;
     timespec next;
     clock_gettime(CLOCK_MONOTONIC, &next);
     while (!stopRequested.load(std::memory_order_acquire)) {
         SDL_Event e;
         while (sdl->PollEvent(&e)) handleEvent(w, e);
-        bool changed = copyScreenIfChanged(&seen, frame, rgb);
-        if (changed || w.redraw) draw(w, changed, frame, rgb);
+        bool changed = copyScreenIfChanged(&seen, &screen);
+        bool blink = (int64_t(next.tv_sec) * 1'000'000'000 + next.tv_nsec) / cursorBlinkNs % 2 == 0;
+        if (screen.mode != 0x13 && blink != cursorShown) {
+            cursorShown = blink;
+            changed = true;
+        }
+        if (changed) updateTexture(w, screen, cursorShown);
+        if (changed || w.redraw) draw(w, screen.mode);
         w.redraw = false;
         next.tv_nsec += framePeriodNs;
         if (next.tv_nsec >= 1'000'000'000) {
@@ -196,47 +271,49 @@ static void runDisplay(const SdlApi* sdl) {
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
     }
     closeWindow(w);
+    std::lock_guard lock(stateMutex);
+    threadFinished = true;
+    stateChanged.notify_all();
 }
 
-void openDisplay() {
-    if (threadRunning || displayFailed) return;
-    const char* failure = nullptr;
-    const SdlApi* sdl = nullptr;
+const char* startWindow() {
+    if (threadRunning) return nullptr;
     if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("SDL_VIDEODRIVER"))
-        failure = "no DISPLAY or WAYLAND_DISPLAY is set";
-    else
-        sdl = loadSdl(&failure);
-    if (sdl) {
-        startAnswered = false;
-        stopRequested.store(false);
-        framesDrawn.store(0);
-        // Signals are for the show's thread, where Ctrl-C and stops are
-        // handled; the display thread is born with them blocked.
-        sigset_t blocked, old;
-        sigemptyset(&blocked);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) sigaddset(&blocked, sig);
-        pthread_sigmask(SIG_BLOCK, &blocked, &old);
-        displayThread = std::thread(runDisplay, sdl);
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        std::unique_lock lock(startMutex);
-        startDone.wait(lock, [] { return startAnswered; });
-        failure = startFailure;
+        return "no DISPLAY or WAYLAND_DISPLAY is set";
+    const char* failure = nullptr;
+    const SdlApi* sdl = loadSdl(&failure);
+    if (!sdl) return failure;
+    startAnswered = threadFinished = false;
+    displayLost.store(false);
+    stopRequested.store(false);
+    framesDrawn.store(0);
+    displayThread = startSignalFreeThread(runDisplay, sdl);
+    std::unique_lock lock(stateMutex);
+    stateChanged.wait(lock, [] { return startAnswered; });
+    if (startFailure) {
+        lock.unlock();
+        displayThread.join();
+        return startFailure;
     }
-    if (!failure) {
-        threadRunning = true;
-        return;
-    }
-    if (displayThread.joinable()) displayThread.join();
-    displayFailed = true;
-    fprintf(stderr, "Cannot open display: %s\n", failure);
+    threadRunning = true;
+    return nullptr;
 }
 
-void closeDisplay() {
+void stopWindow() {
     if (!threadRunning) return;
-    stopRequested.store(true, std::memory_order_release);
-    displayThread.join();
     threadRunning = false;
+    stopRequested.store(true, std::memory_order_release);
+    std::unique_lock lock(stateMutex);
+    stateChanged.wait(lock, [] { return threadFinished || displayLost; });
+    bool finished = threadFinished;
+    lock.unlock();
+    // A thread held in Xlib after the display went cannot be joined; the
+    // process ends without it.
+    if (finished)
+        displayThread.join();
+    else
+        displayThread.detach();
 }
 
-bool displayOpen() { return threadRunning; }
-int displayFramesDrawn() { return framesDrawn.load(std::memory_order_relaxed); }
+bool windowShown() { return threadRunning && !displayLost; }
+int windowFramesDrawn() { return framesDrawn.load(std::memory_order_relaxed); }
