@@ -45,7 +45,7 @@ static void pauseShow() {
 // still follow.
 static void holdPicture() {
     for (int16_t holdCount = 0; holdCount < holdSteps && keepShowing; ++holdCount) {
-        delayMs(msPerHoldStep);
+        holdWait(msPerHoldStep);
         if (keyAvailable()) {
             if (readKey() == escapeKey)
                 keepShowing = false;
@@ -84,6 +84,7 @@ int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int
             keepShowing = status == ReadStatus::formRead;
             if (keepShowing) {
                 presentPicture(picture);
+                startCycling(report.ranges, report.rangeCount);
                 holdPicture();
             }
             std::free(picture);
