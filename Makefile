@@ -4,12 +4,15 @@
 # build-tsan/ (ThreadSanitizer), build-fuzz/ (clang + libFuzzer),
 # build-arm64/ (the arm64 viewer, cross-built; its tests under qemu-user).
 
-BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libstb-dev \
-              libimagequant-dev netpbm
+BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libimagequant-dev netpbm \
+              libjpeg62-turbo-dev libgif-dev libwebp-dev libheif-dev libtiff-dev
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
               xvfb xauth xdotool imagemagick openbox tmux strace x11-utils weston libgl1-mesa-dri procps \
               libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base \
-              wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
+              wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
+              webp libheif-examples libavif-bin libtiff-tools
+# Real photos and the tool mkshow is measured beside.
+BENCH_PKGS := mate-backgrounds libvips-tools time
 # The arm64 viewer: Debian's cross compiler and, unpacked into its build tree
 # rather than installed, SDL2's arm64 headers (tools/unpack-deb.sh says why);
 # its tests run under qemu-user, the x86-64 one's also in a Debian 13 root.
@@ -84,6 +87,7 @@ test: deps-test deps-dist-test
 	cd build-arm64 && ctest --output-on-failure -j $(JOBS) -L 'unit|dist'
 
 bench: deps-test
+	@sh tools/ensure-packages.sh $(BENCH_PKGS)
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON -DVGASHOW_BENCH=ON >/dev/null
 	cmake --build build -j $(JOBS)
 	sh bench/run-all.sh build

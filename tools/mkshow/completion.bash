@@ -19,7 +19,7 @@ _mkshow() {
         ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "-o --fill --colors --colours --for --viewer --help -h --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "-o --fill --colors --colours --for --force --viewer --help -h --version" -- "$cur"))
     else
         compopt -o filenames
         COMPREPLY=($(compgen -f -- "$cur"))
