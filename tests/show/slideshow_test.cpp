@@ -250,7 +250,7 @@ TEST_F(Show, SelfContainedShowOver2GiBLoops) {
     putBE32(second, big);
     uint32_t size = uint32_t(second.size() - 8) + big;
     for (int i = 0; i < 4; ++i) second[4 + i] = uint8_t(size >> (24 - 8 * i));
-    std::string path = std::string(::testing::TempDir()) + "sparse-show";
+    std::string path = tempPath("sparse-show");
     FILE* f = std::fopen(path.c_str(), "w+b");
     ASSERT_NE(f, nullptr);
     Bytes head(16, 'C');
