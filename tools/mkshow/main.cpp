@@ -26,6 +26,7 @@
 #include "outputs.h"
 #include "replace.h"
 #include "selfcontained.h"
+#include "target.h"
 #include "webshow.h"
 
 namespace {
@@ -33,7 +34,7 @@ namespace {
 // What --help says is what man/mkshow.1 and the bash completion say: a test
 // compares their options.
 const char usage[] =
-    "Usage: mkshow [-o SHOW] [--fill] [--colors N] [--force] PICTURE|FOLDER...\n"
+    "Usage: mkshow [-o SHOW] [--fill] [--colors N] [--for M] [--force] PICTURE|FOLDER...\n"
     "Turns pictures (JPEG, PNG, GIF, BMP, WebP, HEIC, AVIF, TIFF, IFF) into 320 x 200\n"
     "pictures in 256 colours. A folder stands for the pictures in it, in the order of\n"
     "their names; a show, for the pictures it carries.\n"
@@ -42,9 +43,11 @@ const char usage[] =
     "               ending in .html is a web page that plays it in a browser\n"
     "  --fill       fill the screen, cropping what sticks out, instead of black bars\n"
     "  --colors N   at most N colours a picture, 2 to 256 (default 256; also --colours)\n"
+    "  --for M      make the show for M: linux-x86_64 or linux-arm64 (default: the viewer's,\n"
+    "               else this machine's)\n"
     "  --force      replace SHOW, or a .lbm, even if mkshow did not make it\n"
-    "  --viewer V   the viewer to copy for -o (default: vgashow beside mkshow,\n"
-    "               or vgashow.html for a web page)\n"
+    "  --viewer V   the viewer to copy for -o (default: the one for M beside mkshow or in dist/,\n"
+    "               or vgashow.html beside mkshow for a web page)\n"
     "  --help, -h   this text\n"
     "  --version    the version and the licence\n";
 
@@ -59,6 +62,7 @@ const char licence[] =
 struct Options {
     std::string show;  // empty: one .lbm a picture file
     std::string viewer;
+    std::string machine;  // empty: the viewer's, or this machine's
     bool force = false;
     ConvertOptions convert;
     std::vector<std::string> pictures;
@@ -70,7 +74,7 @@ int parseArguments(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
-        bool takesValue = a == "-o" || a == "--colors" || a == "--colours" || a == "--viewer";
+        bool takesValue = a == "-o" || a == "--colors" || a == "--colours" || a == "--viewer" || a == "--for";
         if (optionsDone || a.empty() || a[0] != '-' || a == "-") {
             o.pictures.push_back(a);
         } else if (a == "--") {
@@ -104,6 +108,12 @@ int parseArguments(int argc, char** argv, Options& o) {
             o.convert.colours = int(n);
         } else if (a == "--viewer") {
             o.viewer = argv[++i];
+        } else if (a == "--for") {
+            o.machine = argv[++i];
+            if (!knownMachine(o.machine)) {
+                std::fprintf(stderr, "mkshow: --for takes linux-x86_64 or linux-arm64\n");
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "mkshow: unknown option %s (mkshow --help lists them)\n", a.c_str());
             return 2;
@@ -250,13 +260,38 @@ int main(int argc, char** argv) {
 
     bool showMode = !o.show.empty();
     bool webShow = showMode && isWebShowPath(o.show);
-    if (showMode) {
-        if (o.viewer.empty()) o.viewer = webShow ? defaultWebViewerPath() : defaultViewerPath();
+    bool viewerRunsHere = true;
+    if (webShow) {
+        if (!o.machine.empty()) {
+            std::fprintf(stderr, "mkshow: --for does not apply to a web page, which plays in any browser\n");
+            return 2;
+        }
+        if (o.viewer.empty()) o.viewer = defaultWebViewerPath();
         if (access(o.viewer.c_str(), R_OK) != 0) {
             std::fprintf(stderr, "Cannot find the viewer %s (make build makes it; --viewer names another)\n",
                          o.viewer.c_str());
             return 2;
         }
+    } else if (showMode) {
+        if (o.machine.empty()) o.machine = o.viewer.empty() ? thisMachine() : viewerMachine(o.viewer);
+        std::string looked;
+        if (o.viewer.empty() && (o.viewer = findViewer(o.machine, looked)).empty()) {
+            std::fprintf(stderr, "Cannot find the viewer for %s at %s (make dist makes it; --viewer names another)\n",
+                         o.machine.c_str(), looked.c_str());
+            return 2;
+        }
+        if (access(o.viewer.c_str(), R_OK) != 0) {
+            std::fprintf(stderr, "Cannot find the viewer %s (make build makes it; --viewer names another)\n",
+                         o.viewer.c_str());
+            return 2;
+        }
+        const std::string built = viewerMachine(o.viewer);
+        if (!built.empty() && !o.machine.empty() && built != o.machine) {
+            std::fprintf(stderr, "Cannot make %s: %s is the viewer for %s, not for %s\n", o.show.c_str(),
+                         o.viewer.c_str(), built.c_str(), o.machine.c_str());
+            return 2;
+        }
+        viewerRunsHere = built.empty() || built == thisMachine();
     }
     std::vector<InputFile> files;
     std::vector<PictureSource> pictures;
@@ -426,7 +461,7 @@ int main(int argc, char** argv) {
         if (pieces.empty() && !piecesLost)
             std::fprintf(stderr, "Cannot make %s: none of the pictures could be read\n", o.show.c_str());
         else if (!piecesLost && !(webShow ? makeWebShow(o.viewer, workDir, showTarget, pieces, why)
-                                          : makeShow(o.viewer, workDir, showTarget, pieces, why)))
+                                          : makeShow(o.viewer, viewerRunsHere, workDir, showTarget, pieces, why)))
             std::fprintf(stderr, "Cannot make %s: %s\n", o.show.c_str(), why.c_str());
         else
             ok = !piecesLost;  // a piece that could not be written was named already

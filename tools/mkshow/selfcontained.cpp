@@ -43,51 +43,16 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-}  // namespace
-
-std::string defaultViewerPath() {
-    if (const char* env = std::getenv("MKSHOW_VIEWER"); env && *env) return env;
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "vgashow";
-    self[n] = 0;
-    return directoryOf(self) + "/vgashow";
+bool appendPicture(const std::string& picture, FILE* show) {
+    FILE* f = std::fopen(picture.c_str(), "rb");
+    bool ok = f && copyAll(f, show);
+    if (f) std::fclose(f);
+    return ok;
 }
 
-bool isShow(const std::string& path, const std::string& viewerPath) {
-    int32_t core = exeCoreLength(path.c_str());
-    std::string bytes, viewer;
-    if (core <= 0 || !readPrefix(path, core, bytes)) return false;
-    int32_t viewerCore = exeCoreLength(viewerPath.c_str());
-    if (viewerCore == core && readPrefix(viewerPath, viewerCore, viewer) && viewer == bytes) return true;
-    // A show made by another build of the viewer: it says what only the
-    // viewer says (assembled here, so that mkshow itself does not say it).
-    std::string appending = std::string("Appending") + " File ", temporary = std::string("view") + ".tmp";
-    return bytes.find(appending) != std::string::npos && bytes.find(temporary) != std::string::npos;
-}
-
-bool makeShow(const std::string& viewerPath, const std::string& workDir, const std::string& showPath,
-              const std::vector<std::string>& pictures, std::string& why) {
-    FILE* viewer = std::fopen(viewerPath.c_str(), "rb");
-    struct stat viewerStat;
-    if (!viewer || fstat(fileno(viewer), &viewerStat) != 0) {
-        why = "cannot read the viewer " + viewerPath + ": " + std::strerror(errno);
-        if (viewer) std::fclose(viewer);
-        return false;
-    }
-    std::string program = workDir + "/show";
-    int fd = open(program.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
-    FILE* show = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    errno = 0;
-    bool ok = show && copyAll(viewer, show);
-    std::fclose(viewer);
-    if (show && std::fclose(show) != 0) ok = false;
-    if (!show && fd >= 0) close(fd);
-    if (!ok) {
-        why = std::strerror(errno ? errno : EIO);
-        return false;
-    }
-
+// The copy at program appends the pictures to itself with its own -a; false,
+// with why, unless its status says it appended them all.
+bool viewerAppends(std::string& program, const std::vector<std::string>& pictures, std::string& why) {
     // Its messages go nowhere; its complaints come back through a pipe, to
     // be passed on when its status says it failed.
     int pipeEnds[2];
@@ -124,16 +89,58 @@ bool makeShow(const std::string& viewerPath, const std::string& workDir, const s
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     cleanupChild(0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    why = "the viewer's -a did not append every picture";
+    if (WIFEXITED(status))
+        why += " (status " + std::to_string(WEXITSTATUS(status)) + ")";
+    else if (WIFSIGNALED(status))
+        why += std::string(" (") + strsignal(WTERMSIG(status)) + ")";
+    if (!oneLine(complaints).empty()) why += ": " + oneLine(complaints);
+    return false;
+}
 
+}  // namespace
+
+bool isShow(const std::string& path, const std::string& viewerPath) {
+    int32_t core = exeCoreLength(path.c_str());
+    std::string bytes, viewer;
+    if (core <= 0 || !readPrefix(path, core, bytes)) return false;
+    int32_t viewerCore = exeCoreLength(viewerPath.c_str());
+    if (viewerCore == core && readPrefix(viewerPath, viewerCore, viewer) && viewer == bytes) return true;
+    // A show made by another build of the viewer: it says what only the
+    // viewer says (assembled here, so that mkshow itself does not say it).
+    std::string appending = std::string("Appending") + " File ", temporary = std::string("view") + ".tmp";
+    return bytes.find(appending) != std::string::npos && bytes.find(temporary) != std::string::npos;
+}
+
+bool makeShow(const std::string& viewerPath, bool viewerRunsHere, const std::string& workDir,
+              const std::string& showPath, const std::vector<std::string>& pictures, std::string& why) {
+    FILE* viewer = std::fopen(viewerPath.c_str(), "rb");
+    struct stat viewerStat;
+    if (!viewer || fstat(fileno(viewer), &viewerStat) != 0) {
+        why = "cannot read the viewer " + viewerPath + ": " + std::strerror(errno);
+        if (viewer) std::fclose(viewer);
+        return false;
+    }
+    std::string program = workDir + "/show";
+    int fd = open(program.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    FILE* show = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    errno = 0;
+    bool ok = show && copyAll(viewer, show);
+    std::fclose(viewer);
+    for (size_t i = 0; ok && !viewerRunsHere && i < pictures.size(); ++i) ok = appendPicture(pictures[i], show);
+    if (show && std::fclose(show) != 0) ok = false;
+    if (!show && fd >= 0) close(fd);
+    if (!ok) {
+        why = std::strerror(errno ? errno : EIO);
+        return false;
+    }
+
+    if (viewerRunsHere && !viewerAppends(program, pictures, why)) return false;
     long long expected = viewerStat.st_size;
     for (const auto& p : pictures) expected += fileSize(p);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || fileSize(program) != expected) {
-        why = "the viewer's -a did not append every picture";
-        if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-            why += " (status " + std::to_string(WEXITSTATUS(status)) + ")";
-        else if (WIFSIGNALED(status))
-            why += std::string(" (") + strsignal(WTERMSIG(status)) + ")";
-        if (!oneLine(complaints).empty()) why += ": " + oneLine(complaints);
+    if (fileSize(program) != expected) {
+        why = viewerRunsHere ? "the viewer's -a did not append every picture" : "not every picture was appended";
         return false;
     }
     int done = open(program.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
