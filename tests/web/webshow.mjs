@@ -51,6 +51,7 @@ export async function launchChromium() {
     const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                   "--disable-component-update", "--disable-sync"];
     if (process.getuid?.() === 0) args.push("--no-sandbox");
+    // DUMPIO=1 passes the browser's own output on, for a run that goes wrong.
     return puppeteer.launch({ executablePath, headless: true, args, userDataDir: fs.mkdtempSync(scratch + "/chromium-"), dumpio: !!process.env.DUMPIO,
                               defaultViewport: { width: 1600, height: 1200 } });
 }

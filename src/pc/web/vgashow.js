@@ -7,8 +7,8 @@
 //
 // The show waits by counting bus cycles and sleeps once a slice (page.h).
 // That sleep is the module's one asynchronous import: Asyncify unwinds the
-// module's stack into asyncifyData, the browser gets its turn, and a timer (or
-// a key, when the show waits for one) rewinds it where it left off.
+// module's stack into pageAsyncifyData, the browser gets its turn, and a timer
+// (or a key, click or tap) rewinds it where it left off.
 "use strict";
 (() => {
     const consoleText = document.getElementById("console");
@@ -284,8 +284,9 @@
         context.putImageData(image, 0, 0);
     }
 
-    // The largest 4:3 rectangle of the window, centred, in whole device
-    // pixels, so that each picture pixel covers whole device pixels.
+    // The largest 4:3 rectangle of the window, centred, counted in device
+    // pixels, so that the browser's nearest-neighbour scaling meets the
+    // screen's own pixels and nothing is blurred.
     function place() {
         const scale = window.devicePixelRatio || 1;
         const W = Math.round(innerWidth * scale), H = Math.round(innerHeight * scale);
