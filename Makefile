@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Front door. Installs what is missing (as root, from Debian's archive),
-# then drives CMake. Build trees: build/ (release), build-asan/ (ASan+UBSan),
+# then drives CMake. Build trees: build/ (release), build-web/ (the viewer in
+# WebAssembly, for the web show's page), build-asan/ (ASan+UBSan),
 # build-tsan/ (ThreadSanitizer), build-fuzz/ (clang + libFuzzer),
 # build-arm64/ (the arm64 viewer, cross-built; its tests under qemu-user).
 
@@ -9,8 +10,14 @@ BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libimagequant-dev
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
               xvfb xauth xdotool imagemagick openbox tmux strace x11-utils weston libgl1-mesa-dri procps \
               libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base \
-              wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
               webp libheif-examples libavif-bin libtiff-tools
+# The web viewer: clang for wasm32-wasi with wasi-libc and libc++, binaryen's
+# wasm-opt for Asyncify.
+WEB_PKGS   := clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
+              libclang-rt-14-dev-wasm32 binaryen
+# The browser tests: Debian's browsers, driven by puppeteer-core (npm ci in
+# tests/web). An npm already on PATH (some nodejs builds carry their own) will do.
+BROWSER_PKGS := chromium firefox-esr nodejs $(if $(shell command -v npm),,npm)
 # Real photos and the tool mkshow is measured beside.
 BENCH_PKGS := mate-backgrounds libvips-tools time
 # The arm64 viewer: Debian's cross compiler and, unpacked into its build tree
@@ -23,17 +30,18 @@ ARM64      := cmake --no-warn-unused-cli -S . -B build-arm64 -DCMAKE_TOOLCHAIN_F
               -DCMAKE_BUILD_TYPE=Release -DVGASHOW_VIEWER_ONLY=ON \
               "-DSDL2_INCLUDE_DIR=$(SDL2_ARM64);$(SDL2_ARM64)/aarch64-linux-gnu"
 JOBS ?= $(shell nproc)
+WEB_VIEWER := -DVGASHOW_WEB_VIEWER=$(CURDIR)/build-web/vgashow.html
 FUZZ_SECONDS ?= 600
 PREFIX ?= /usr/local
 # CMake's makefiles recurse: without this each level says where it went.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build install demo dist test bench fuzz deps-build deps-dist deps-test deps-dist-test clean
+.PHONY: all build web install demo dist test bench fuzz deps-build deps-dist deps-test deps-dist-test clean
 
 all: build
 
 deps-build:
-	@sh tools/ensure-packages.sh $(BUILD_PKGS)
+	@sh tools/ensure-packages.sh $(BUILD_PKGS) $(WEB_PKGS)
 
 deps-dist: deps-build
 	@sh tools/ensure-arch.sh arm64
@@ -41,13 +49,21 @@ deps-dist: deps-build
 	@sh tools/unpack-deb.sh libsdl2-dev:arm64 build-arm64/sdl2
 
 deps-test: deps-build
-	@sh tools/ensure-packages.sh $(TEST_PKGS)
+	@sh tools/ensure-packages.sh $(TEST_PKGS) $(BROWSER_PKGS)
 
 deps-dist-test: deps-dist
 	@sh tools/ensure-packages.sh $(DIST_TEST_PKGS)
 
-build: deps-build
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+tests/web/node_modules: tests/web/package.json tests/web/package-lock.json
+	cd tests/web && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null
+	@touch $@
+
+web: deps-build
+	cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	cmake --build build-web -j $(JOBS)
+
+build: web
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WEB_VIEWER) >/dev/null
 	cmake --build build -j $(JOBS)
 
 # The three programs, their manual pages, mkshow's bash completion, the licences.
@@ -59,7 +75,7 @@ demo: build
 
 # The viewers to hand out, stripped: glibc 2.34 or newer, x86-64 and arm64.
 dist: deps-dist
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WEB_VIEWER) >/dev/null
 	cmake --build build -j $(JOBS) --target handout
 	$(ARM64) >/dev/null
 	cmake --build build-arm64 -j $(JOBS) --target handout
@@ -68,8 +84,8 @@ dist: deps-dist
 	mkdir -p dist
 	cp build/vgashow-linux-x86_64 build-arm64/vgashow-linux-arm64 dist/
 
-test: deps-test deps-dist-test
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON \
+test: deps-test deps-dist-test web tests/web/node_modules
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON $(WEB_VIEWER) \
 	    -DVGASHOW_ARM64_VIEWER=$(CURDIR)/build-arm64/vgashow-linux-arm64 >/dev/null
 	cmake --build build -j $(JOBS)
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVGASHOW_TESTS=ON -DVGASHOW_SANITIZE=address,undefined >/dev/null
@@ -86,9 +102,9 @@ test: deps-test deps-dist-test
 	cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 	cd build-arm64 && ctest --output-on-failure -j $(JOBS) -L 'unit|dist'
 
-bench: deps-test
+bench: deps-test web tests/web/node_modules
 	@sh tools/ensure-packages.sh $(BENCH_PKGS)
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON -DVGASHOW_BENCH=ON >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON -DVGASHOW_BENCH=ON $(WEB_VIEWER) >/dev/null
 	cmake --build build -j $(JOBS)
 	sh bench/run-all.sh build
 
@@ -98,4 +114,4 @@ fuzz: deps-test
 	sh fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz build-arm64 dist
+	rm -rf build build-web build-asan build-tsan build-fuzz build-arm64 dist

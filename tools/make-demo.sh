@@ -3,7 +3,7 @@
 # Makes a few photo-sized pictures on the spot (PNG and JPEG, landscape,
 # wide and portrait), turns them into a self-contained slideshow with mkshow,
 # adds a chunky PBM from the project's own IFF writer with the show's own -a,
-# and runs it.
+# makes the same show as a web page (build/demo-show.html) and runs it.
 #   sh tools/make-demo.sh BUILD-DIR
 set -e
 build=${1:-build}
@@ -26,4 +26,6 @@ ppmpat -quiet -randomseed=2 -tartan 1600 1200 | pnmtopng -quiet >"$photos/6-tart
 "$build/mkshow" -o "$show" "$photos"/*
 "$build/demo-pbm" "$photos/7-mandelbrot.lbm"
 "$show" -a "$photos/7-mandelbrot.lbm" >/dev/null
+# The same show as a web page, for a browser.
+"$build/mkshow" -o "$show.html" "$show" >/dev/null && echo "Also made $show.html: the same show for a browser"
 exec "$show"

@@ -7,7 +7,8 @@
 
 // The core is what the system's loader and tools know of the file; anything
 // behind it is ours. For ELF that is the furthest byte that the headers
-// account for; for MZ it is the load image that the header describes.
+// account for; for MZ it is the load image that the header describes; for a
+// WebAssembly module (the web viewer's executable) it is its sections.
 
 namespace {
 
@@ -115,6 +116,31 @@ int32_t mzCoreLength(const uint8_t* header) {
     return int32_t((pages - 1) * 512 + (lastPageBytes ? lastPageBytes : 512));
 }
 
+// The 8-byte header, then sections of an id (0 to 12) and a LEB128 size each.
+// The module has no length of its own: it ends before the first byte that is
+// no section id (a FORM begins with 'F') or the first section that would run
+// past the end of the file.
+int32_t wasmCoreLength(FILE* file) {
+    if (fseeko(file, 0, SEEK_END) != 0) return 0;
+    const uint64_t fileEnd = uint64_t(ftello(file));
+    uint64_t end = 8;
+    while (fseeko(file, off_t(end), SEEK_SET) == 0) {
+        int id = std::getc(file);
+        if (id < 0 || id > 12) break;
+        uint64_t size = 0;
+        int c = 0x80;
+        for (int shift = 0; c & 0x80 && shift < 35; shift += 7) {
+            if ((c = std::getc(file)) < 0) break;
+            size |= uint64_t(c & 0x7f) << shift;
+        }
+        if (c < 0 || c & 0x80) break;
+        uint64_t next = uint64_t(ftello(file)) + size;
+        if (next > fileEnd) break;
+        end = next;
+    }
+    return end > uint64_t(INT32_MAX) ? 0 : int32_t(end);
+}
+
 }  // namespace
 
 int32_t exeCoreLength(const char* path) {
@@ -130,6 +156,8 @@ int32_t exeCoreLength(const char* path) {
         length = elfCoreLength(file, ident);
     else if (got >= 6 && ident[0] == 'M' && ident[1] == 'Z')
         length = mzCoreLength(ident);
+    else if (got >= 8 && std::memcmp(ident, "\0asm\1\0\0\0", 8) == 0)
+        length = wasmCoreLength(file);
     const int why = std::ferror(file) ? EIO : ENOEXEC;
     std::fclose(file);
     if (length == 0) errno = why;

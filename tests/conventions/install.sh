@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The install into a scratch DESTDIR: exactly the three programs, their
-# manual pages, mkshow's completion and the licences, and the installed
-# mkshow makes a show with the installed viewer beside it.
+# manual pages, mkshow's completion, the licences and (where the build has
+# it) the web viewer page, and the installed mkshow makes a show with the
+# installed viewer beside it, and a web show with the installed page.
 #   install.sh BUILD-DIR SOURCE-DIR
 build=$1 src=$2
 work=$(mktemp -d)
@@ -24,6 +25,8 @@ cat >"$work/expected" <<'LIST'
 ./usr/local/share/man/man1/mkshow.1
 ./usr/local/share/man/man1/vgashow.1
 LIST
+[ -f "$build/vgashow.html" ] && echo ./usr/local/share/vgashow/vgashow.html >>"$work/expected"
+sort -o "$work/expected" "$work/expected"
 diff "$work/expected" "$work/installed" >"$work/diff" || fail "installed files (>) differ from the expected (<):
 $(cat "$work/diff")"
 bin=$work/root/usr/local/bin
@@ -34,4 +37,9 @@ done
 ppmmake rgb:ff/80/00 40 30 2>/dev/null | pnmtopng >"$work/orange.png" 2>/dev/null || fail "netpbm could not make a picture"
 "$bin/mkshow" -o "$work/show" "$work/orange.png" >"$work/log" 2>&1 </dev/null || fail "the installed mkshow: $(cat "$work/log")"
 "$work/show" --version | head -n 1 | grep -q '^vgashow ' || fail "the show made with the installed viewer does not answer --version"
+if [ -f "$build/vgashow.html" ]; then
+    "$bin/mkshow" -o "$work/show.html" "$work/orange.png" >"$work/log" 2>&1 </dev/null ||
+        fail "the installed mkshow, for a web show: $(cat "$work/log")"
+    grep -q 'id="pictures">[A-Za-z0-9+/]' "$work/show.html" || fail "the web show holds no pictures"
+fi
 echo "the install holds what it should, and the installed mkshow finds its viewer"

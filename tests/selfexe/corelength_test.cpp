@@ -201,11 +201,50 @@ INSTANTIATE_TEST_SUITE_P(Headers, MzCoreLength,
                                     std::to_string(info.param.lastPageBytes);
                          });
 
+struct WasmCase {
+    const char* name;
+    Bytes sections;  // behind the 8-byte header
+    int32_t expected;
+};
+
+Bytes section(uint8_t id, Bytes size, size_t contents) {
+    Bytes b{id};
+    b.insert(b.end(), size.begin(), size.end());
+    b.resize(b.size() + contents, 0x0B);
+    return b;
+}
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class WasmCoreLength : public testing::TestWithParam<WasmCase> {};
+
+TEST_P(WasmCoreLength, IsTheHeaderAndTheSections) {
+    Bytes module = {0, 'a', 's', 'm', 1, 0, 0, 0};
+    module.insert(module.end(), GetParam().sections.begin(), GetParam().sections.end());
+    EXPECT_EQ(coreLengthOf(module), GetParam().expected);
+    module = module + Bytes{'F', 'O', 'R', 'M', 0, 0, 0, 4, 'P', 'B', 'M', ' '};
+    EXPECT_EQ(coreLengthOf(module), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, WasmCoreLength,
+    testing::Values(WasmCase{"HeaderOnly", {}, 8},
+                    WasmCase{"SectionsOfEveryId", section(1, {3}, 3) + section(0, {0x82, 1}, 130) + section(12, {0}, 0),
+                             8 + 5 + 133 + 2},
+                    WasmCase{"SizeInFiveBytes", section(10, {0x83, 0x80, 0x80, 0x80, 0}, 3), 8 + 9},
+                    WasmCase{"LastSectionPastTheEnd", section(1, {3}, 3) + section(10, {100}, 10), 8 + 5},
+                    WasmCase{"SizeCutShort", section(1, {3}, 3) + Bytes{10, 0x80}, 8 + 5},
+                    WasmCase{"NoSectionId", section(1, {3}, 3) + Bytes{13, 0}, 8 + 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CoreLengthRefuses, WhatIsNoExecutableOrCannotBeRead) {
     EXPECT_EQ(coreLengthOf({}), 0);
     EXPECT_EQ(coreLengthOf({'M', 'Z', 100, 0, 1}), 0);  // five bytes
     EXPECT_EQ(coreLengthOf({'F', 'O', 'R', 'M', 0, 0, 0, 4, 'P', 'B', 'M', ' '}), 0);
     EXPECT_EQ(coreLengthOf({0x7f, 'E', 'L', 'F', 2, 1, 1}), 0);
+    EXPECT_EQ(coreLengthOf({0, 'a', 's', 'm', 2, 0, 0, 0}), 0);  // a version no browser knows
     EXPECT_EQ(exeCoreLength("/nonexistent/vgashow"), 0);
     EXPECT_EQ(exeCoreLength("/tmp"), 0);
 }

@@ -27,6 +27,7 @@
 #include "replace.h"
 #include "selfcontained.h"
 #include "target.h"
+#include "webshow.h"
 
 namespace {
 
@@ -38,13 +39,15 @@ const char usage[] =
     "pictures in 256 colours. A folder stands for the pictures in it, in the order of\n"
     "their names; a show, for the pictures it carries.\n"
     "  -o SHOW      make one self-contained slideshow SHOW of all the pictures\n"
-    "               (without it, each PICTURE gets a .lbm beside it)\n"
+    "               (without it, each PICTURE gets a .lbm beside it); a SHOW\n"
+    "               ending in .html is a web page that plays it in a browser\n"
     "  --fill       fill the screen, cropping what sticks out, instead of black bars\n"
     "  --colors N   at most N colours a picture, 2 to 256 (default 256; also --colours)\n"
     "  --for M      make the show for M: linux-x86_64 or linux-arm64 (default: the viewer's,\n"
     "               else this machine's)\n"
     "  --force      replace SHOW, or a .lbm, even if mkshow did not make it\n"
-    "  --viewer V   the viewer to copy for -o (default: the one for M beside mkshow or in dist/)\n"
+    "  --viewer V   the viewer to copy for -o (default: the one for M beside mkshow or in dist/,\n"
+    "               or vgashow.html beside mkshow for a web page)\n"
     "  --help, -h   this text\n"
     "  --version    the version and the licence\n";
 
@@ -256,8 +259,20 @@ int main(int argc, char** argv) {
     creationMask();
 
     bool showMode = !o.show.empty();
+    bool webShow = showMode && isWebShowPath(o.show);
     bool viewerRunsHere = true;
-    if (showMode) {
+    if (webShow) {
+        if (!o.machine.empty()) {
+            std::fprintf(stderr, "mkshow: --for does not apply to a web page, which plays in any browser\n");
+            return 2;
+        }
+        if (o.viewer.empty()) o.viewer = defaultWebViewerPath();
+        if (access(o.viewer.c_str(), R_OK) != 0) {
+            std::fprintf(stderr, "Cannot find the viewer %s (make build makes it; --viewer names another)\n",
+                         o.viewer.c_str());
+            return 2;
+        }
+    } else if (showMode) {
         if (o.machine.empty()) o.machine = o.viewer.empty() ? thisMachine() : viewerMachine(o.viewer);
         std::string looked;
         if (o.viewer.empty() && (o.viewer = findViewer(o.machine, looked)).empty()) {
@@ -294,7 +309,7 @@ int main(int argc, char** argv) {
             refusal = "it is the viewer itself";
         else if (stat(showTarget.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             refusal = "it is a folder";
-        else if (exists(showTarget) && !o.force && !isShow(showTarget, o.viewer))
+        else if (exists(showTarget) && !o.force && !(webShow ? isWebShow(showTarget) : isShow(showTarget, o.viewer)))
             refusal = "it is not a show, and mkshow replaces only shows (--force replaces it)";
         if (!refusal.empty()) {
             std::fprintf(stderr, "Cannot write %s: %s\n", o.show.c_str(), refusal.c_str());
@@ -445,7 +460,8 @@ int main(int argc, char** argv) {
         bool ok = false;
         if (pieces.empty() && !piecesLost)
             std::fprintf(stderr, "Cannot make %s: none of the pictures could be read\n", o.show.c_str());
-        else if (!piecesLost && !makeShow(o.viewer, viewerRunsHere, workDir, showTarget, pieces, why))
+        else if (!piecesLost && !(webShow ? makeWebShow(o.viewer, workDir, showTarget, pieces, why)
+                                          : makeShow(o.viewer, viewerRunsHere, workDir, showTarget, pieces, why)))
             std::fprintf(stderr, "Cannot make %s: %s\n", o.show.c_str(), why.c_str());
         else
             ok = !piecesLost;  // a piece that could not be written was named already

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#include <cstdio>
+#include <cstring>
+
+#include "bus.h"
+#include "page.h"
+
+// The show's writes land here and the script draws them at the browser's next
+// frame; both run on the page's one thread, so no lock is needed. Before each
+// the clock catches up, so that it shows at its moment.
+PageScreen pageScreen = {0, 0x03, {}, {}, 0, {}};
+
+void setVideoMode(int mode) {
+    busCatchUp();
+    if (mode == 0x13) std::memset(pageScreen.frame, 0, sizeof pageScreen.frame);
+    pageScreen.mode = uint32_t(mode);
+    ++pageScreen.changes;
+}
+
+// Standard output is the page's text (vgashow.js), which mode 0x03 shows.
+void writeConsole(const char* text) {
+    busCatchUp();
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+// The window's title is the page's, while the show runs.
+void setShowTitle(const char* title) {
+    std::snprintf(pageScreen.title, sizeof pageScreen.title, "%s", title);
+    ++pageScreen.titleChanges;
+}
+
+void outPort(uint16_t port, uint8_t value) {
+    busCatchUp();
+    if (writeDacPort(pageScreen.dac, port, value)) ++pageScreen.changes;
+}
+
+uint8_t peekFrameBuffer(int offset) { return pageScreen.frame[offset]; }
+
+void pokeFrameBuffer(int offset, uint8_t value) {
+    busCatchUp();
+    pageScreen.frame[offset] = value;
+    ++pageScreen.changes;
+}
+
+void moveWordsToFrameBuffer(const uint16_t* words, int count) {
+    busCatchUp();
+    std::memcpy(pageScreen.frame, words, size_t(count) * 2);
+    ++pageScreen.changes;
+}

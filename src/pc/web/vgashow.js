@@ -1,0 +1,389 @@
+// SPDX-License-Identifier: MIT
+// The web platform's half in the page. The viewer itself is the WebAssembly
+// module in #viewer, the same driver, show and reader as on Linux; this script
+// is its PC: a console and one read-only file (the module's bytes with the
+// pictures of #pictures behind them, as a self-contained show carries them),
+// a clock, the screen drawn through the DAC on a canvas, keys, clicks and taps.
+//
+// The show waits by counting bus cycles and sleeps once a slice (page.h).
+// That sleep is the module's one asynchronous import: Asyncify unwinds the
+// module's stack into pageAsyncifyData, the browser gets its turn, and a timer
+// (or a key, click or tap) rewinds it where it left off.
+"use strict";
+(() => {
+    const consoleText = document.getElementById("console");
+    const canvas = document.getElementById("screen");
+    const context = canvas.getContext("2d", { alpha: false });
+    const image = context.createImageData(320, 200);
+    const pixels = new Uint32Array(image.data.buffer);
+    const colours = new Uint32Array(256);
+
+    function bytesOf(id) {
+        const text = atob(document.getElementById(id).textContent);
+        const bytes = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+        return bytes;
+    }
+    const viewer = bytesOf("viewer");
+    const pictures = bytesOf("pictures");
+    // The show is called what the page is called: its executable's name.
+    let pageName = "";
+    try {
+        pageName = decodeURIComponent(location.pathname.split("/").pop()).replace(/\.html?$/i, "");
+    } catch {}
+    const exeName = pageName || "vgashow", exePath = "/" + exeName, pageTitle = document.title;
+    const exe = new Uint8Array(viewer.length + pictures.length);
+    exe.set(viewer);
+    exe.set(pictures, viewer.length);
+
+    // WASI's numbers.
+    const ok = 0, badFile = 8, invalid = 28, noEntry = 44, noSys = 52, readOnly = 69;
+    const characterDevice = 2, directory = 3, regularFile = 4;
+    const rootFd = 3;
+    const keyRingSize = 64;
+    const frameMs = 1000 / 60, stillMs = 50;
+
+    class ProgramExit {
+        constructor(status) { this.status = status; }
+    }
+
+    let program = null;  // the running instance: exports, memory and its state
+    const module = WebAssembly.compile(viewer);
+
+    function memory() { return program.exports.memory.buffer; }
+    // A new view only when the memory has grown (its old buffer is then gone).
+    let memoryView = null;
+    function view() {
+        if (!memoryView || memoryView.buffer !== memory()) memoryView = new DataView(memory());
+        return memoryView;
+    }
+    function bytes(at, length) { return new Uint8Array(memory(), at, length); }
+
+    // Each iovec is (address, length).
+    function eachBuffer(iovs, count, f) {
+        const v = view();
+        let done = 0;
+        for (let i = 0; i < count; i++) {
+            const n = f(bytes(v.getUint32(iovs + 8 * i, true), v.getUint32(iovs + 8 * i + 4, true)));
+            done += n;
+            if (n < v.getUint32(iovs + 8 * i + 4, true)) break;
+        }
+        return done;
+    }
+
+    // The one file's filestat: its type and size.
+    function fileStat(out) {
+        bytes(out, 64).fill(0);
+        view().setUint8(out + 16, regularFile);
+        view().setBigUint64(out + 32, BigInt(exe.length), true);
+    }
+
+    const decoder = new TextDecoder();
+    const argumentZero = new TextEncoder().encode(exePath + "\0");
+    const wasi = {
+        args_sizes_get(argc, size) {
+            view().setUint32(argc, 1, true);
+            view().setUint32(size, argumentZero.length, true);
+            return ok;
+        },
+        args_get(argv, buffer) {
+            view().setUint32(argv, buffer, true);
+            bytes(buffer, argumentZero.length).set(argumentZero);
+            return ok;
+        },
+        clock_time_get(id, precision, out) {
+            // Read once a slice of the bus: no BigInt to make and drop.
+            const ns = Math.round((id === 0 ? Date.now() : performance.now()) * 1e6);
+            view().setUint32(out, ns % 2 ** 32, true);
+            view().setUint32(out + 4, Math.floor(ns / 2 ** 32), true);
+            return ok;
+        },
+        fd_prestat_get(fd, out) {
+            if (fd !== rootFd) return badFile;
+            view().setUint8(out, 0);
+            view().setUint32(out + 4, 1, true);
+            return ok;
+        },
+        fd_prestat_dir_name(fd, path, length) {
+            if (fd !== rootFd || length < 1) return badFile;
+            bytes(path, 1)[0] = 0x2f;
+            return ok;
+        },
+        fd_fdstat_get(fd, out) {
+            const type = fd <= 2 ? characterDevice : fd === rootFd ? directory : program.files[fd] ? regularFile : 0;
+            if (!type) return badFile;
+            const v = view();
+            v.setUint8(out, type);
+            v.setUint16(out + 2, 0, true);
+            v.setBigUint64(out + 8, 0xffffffffffffffffn, true);
+            v.setBigUint64(out + 16, 0xffffffffffffffffn, true);
+            return ok;
+        },
+        fd_filestat_get(fd, out) {
+            if (!program.files[fd]) return badFile;
+            fileStat(out);
+            return ok;
+        },
+        path_filestat_get(dirFd, lookup, path, pathLength, out) {
+            if (dirFd !== rootFd) return badFile;
+            if (decoder.decode(bytes(path, pathLength)) !== exeName) return noEntry;
+            fileStat(out);
+            return ok;
+        },
+        path_open(dirFd, lookup, path, pathLength, openFlags, rights, inherited, fdFlags, out) {
+            if (dirFd !== rootFd) return badFile;
+            if (decoder.decode(bytes(path, pathLength)) !== exeName) return noEntry;
+            if (openFlags & ~2 || fdFlags & 1) return readOnly;  // create, exclusive, truncate; append
+            const fd = program.nextFd++;
+            program.files[fd] = { position: 0 };
+            view().setUint32(out, fd, true);
+            return ok;
+        },
+        fd_read(fd, iovs, count, out) {
+            const file = program.files[fd];
+            if (!file && fd !== 0) return badFile;
+            const n = !file ? 0 : eachBuffer(iovs, count, (buffer) => {
+                const part = exe.subarray(file.position, file.position + buffer.length);
+                buffer.set(part);
+                file.position += part.length;
+                return part.length;
+            });
+            view().setUint32(out, n, true);
+            return ok;
+        },
+        fd_seek(fd, offset, whence, out) {
+            const file = program.files[fd];
+            if (!file) return badFile;
+            const base = [0, file.position, exe.length][whence];
+            if (base === undefined || base + Number(offset) < 0) return invalid;
+            file.position = base + Number(offset);
+            view().setBigUint64(out, BigInt(file.position), true);
+            return ok;
+        },
+        fd_close(fd) {
+            if (!program.files[fd]) return badFile;
+            delete program.files[fd];
+            return ok;
+        },
+        fd_write(fd, iovs, count, out) {
+            if (fd !== 1 && fd !== 2) return fd in program.files ? readOnly : badFile;
+            const n = eachBuffer(iovs, count, (buffer) => {
+                consoleText.textContent += decoder.decode(buffer);
+                return buffer.length;
+            });
+            view().setUint32(out, n, true);
+            return ok;
+        },
+        proc_exit(status) { throw new ProgramExit(status); },
+    };
+
+    // The sleep: called once to unwind, and again, the same way, while the
+    // module rewinds to where it slept.
+    function sleep(untilMs) {
+        const e = program.exports;
+        if (e.asyncify_get_state() === 2) {
+            e.asyncify_stop_rewind();
+            return;
+        }
+        program.wake = { untilMs };
+        const data = e.pageAsyncifyData.value;
+        view().setUint32(data, data + 8, true);
+        view().setUint32(data + 4, data + 8 + 4 * 4096, true);
+        e.asyncify_start_unwind(data);
+    }
+
+    // One turn of the module: from where it slept to its next sleep, or to its end.
+    function turn() {
+        const p = program;
+        p.timer = 0;
+        if (p.wake) {
+            p.wake = null;
+            p.exports.asyncify_start_rewind(p.exports.pageAsyncifyData.value);
+        }
+        try {
+            p.exports._start();
+        } catch (e) {
+            if (!(e instanceof ProgramExit)) {
+                consoleText.textContent += "\nThe show stopped: " + e + "\n";
+                showMode(0x03);
+                throw e;
+            }
+            ended(e.status);
+            return;
+        }
+        p.exports.asyncify_stop_unwind();
+        // Each wake-up costs the browser a task, so the show sleeps at least a
+        // display frame while the screen changes (the screen shows no more),
+        // and longer while it holds still; its clock then catches up at once.
+        // A key, click or tap wakes it at once.
+        const least = showScreen() ? frameMs : stillMs;
+        p.timer = setTimeout(turn, Math.max(least, p.wake.untilMs - performance.now()));
+    }
+
+    // Escape, Ctrl-C or the end of the show: the page goes back to its
+    // introduction. A run that ended with no key from the person failed on
+    // its own; its words stay on the page.
+    function ended(status) {
+        showMode(0x03);
+        if (document.fullscreenElement) document.exitFullscreen();
+        if (program.input) start();
+        else consoleText.textContent += "\n(exit status " + status + ")\n";
+    }
+
+    async function start() {
+        const m = await module;
+        const imports = { vgashow: { sleep }, wasi_snapshot_preview1: {} };
+        for (const { module: from, name } of WebAssembly.Module.imports(m))
+            if (from === "wasi_snapshot_preview1") imports[from][name] = wasi[name] || (() => noSys);
+        const instance = await WebAssembly.instantiate(m, imports);
+        program = { exports: instance.exports, files: {}, nextFd: rootFd + 1, wake: null, timer: 0, input: false,
+                    drawn: 0, frameAsked: false, titles: 0 };
+        memoryView = null;
+        document.title = pageTitle;
+        consoleText.textContent = "";
+        turn();
+    }
+
+    let mode = 0x03;
+    function showMode(m) {
+        if (m === mode) return;
+        mode = m;
+        document.body.classList.toggle("graphics", m === 0x13);
+    }
+
+    // Drawn at the browser's next frame, and only when the show changed it;
+    // true when it did.
+    function showScreen() {
+        const at = program.exports.pageScreen.value;
+        showMode(view().getUint32(at + 4, true));
+        const titles = view().getUint8(at + 64778);
+        if (titles !== program.titles) {
+            program.titles = titles;
+            const title = bytes(at + 64779, 256);
+            document.title = decoder.decode(title.subarray(0, title.indexOf(0)));
+        }
+        if (view().getUint32(at, true) === program.drawn) return false;
+        if (!program.frameAsked) {
+            program.frameAsked = true;
+            requestAnimationFrame(draw);
+        }
+        return true;
+    }
+
+    // A 6-bit DAC value v shows as the 8-bit (v << 2) | (v >> 4).
+    function draw() {
+        const p = program;
+        p.frameAsked = false;
+        const at = p.exports.pageScreen.value;
+        p.drawn = view().getUint32(at, true);
+        const dac = bytes(at + 8, 768), frame = bytes(at + 778, 64000);
+        const wide = (v) => (v << 2) | (v >> 4);
+        for (let i = 0; i < 256; i++)
+            colours[i] = (0xff000000 | (wide(dac[3 * i + 2]) << 16) | (wide(dac[3 * i + 1]) << 8) | wide(dac[3 * i])) >>> 0;
+        for (let i = 0; i < 64000; i++) pixels[i] = colours[frame[i]];
+        context.putImageData(image, 0, 0);
+    }
+
+    // The largest 4:3 rectangle of the window, centred, counted in device
+    // pixels, so that the browser's nearest-neighbour scaling meets the
+    // screen's own pixels and nothing is blurred.
+    function place() {
+        const scale = window.devicePixelRatio || 1;
+        const W = Math.round(innerWidth * scale), H = Math.round(innerHeight * scale);
+        let w = W, h = H;
+        if (W * 3 > H * 4) w = Math.min(W, Math.floor((H * 4 + 1) / 3));
+        else h = Math.min(H, Math.floor((W * 3 + 2) / 4));
+        Object.assign(canvas.style, {
+            left: Math.floor((W - w) / 2) / scale + "px", top: Math.floor((H - h) / 2) / scale + "px",
+            width: w / scale + "px", height: h / scale + "px",
+        });
+    }
+    addEventListener("resize", place);
+    place();
+
+    function toggleFullScreen() {
+        if (document.fullscreenElement) document.exitFullscreen();
+        else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
+    }
+
+    // A key, click or tap reaches the show and wakes it.
+    function input(codes) {
+        const p = program;
+        if (!p) return;
+        p.input = true;
+        const keys = p.exports.pageKeys.value, v = view();
+        for (const code of codes.filter((c) => c < 0)) v.setUint32(keys + 8, 1, true);
+        const typed = codes.filter((c) => c >= 0);
+        const head = v.getUint32(keys, true), tail = v.getUint32(keys + 4, true);
+        // Both codes of a key go in, or neither: a full buffer drops the key, as a PC's does.
+        if (tail - head + typed.length <= keyRingSize) {
+            typed.forEach((code, i) => v.setInt32(keys + 12 + 4 * ((tail + i) % keyRingSize), code, true));
+            v.setUint32(keys + 4, (tail + typed.length) >>> 0, true);
+        }
+        if (p.wake && p.timer) {
+            clearTimeout(p.timer);
+            turn();
+        }
+    }
+
+    // Codes as a PC keyboard gives them: ASCII, or 0 and the scan code.
+    const plain = { Enter: 13, Backspace: 8, Tab: 9, Escape: 27 };
+    const scan = { ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79, PageUp: 73,
+                   PageDown: 81, Insert: 82, Delete: 83 };
+    for (let f = 1; f <= 10; f++) scan["F" + f] = 58 + f;
+    delete scan.F5;  // reload stays the browser's
+
+    addEventListener("keydown", (e) => {
+        if (e.isComposing) return;
+        if (e.key === "F11" || (e.key === "Enter" && e.altKey)) {
+            e.preventDefault();
+            if (!e.repeat) toggleFullScreen();
+            return;
+        }
+        if (e.ctrlKey && !e.altKey && !e.metaKey && e.key.toLowerCase() === "c") {
+            e.preventDefault();
+            input([-1]);
+            return;
+        }
+        if (e.ctrlKey || e.altKey || e.metaKey) return;  // the browser's own
+        let codes = null;
+        if (e.key in plain) codes = [plain[e.key]];
+        else if (e.key in scan) codes = [0, scan[e.key]];
+        else if (e.key.length === 1 && e.key >= " " && e.key <= "~") codes = [e.key.charCodeAt(0)];
+        if (!codes) return;
+        e.preventDefault();
+        input(codes);
+    });
+
+    // A click or a tap is a key (a space); two in quick succession toggle full
+    // screen instead, so the first waits a moment for a second. A swipe on the
+    // picture is Right (to the left) or Left (to the right).
+    let pressed = null, swiped = false, clickTimer = 0;
+    addEventListener("pointerdown", (e) => { pressed = { x: e.clientX, y: e.clientY }; });
+    addEventListener("pointerup", (e) => {
+        if (!pressed) return;
+        const dx = e.clientX - pressed.x, dy = e.clientY - pressed.y;
+        pressed = null;
+        if (mode !== 0x13 || Math.abs(dx) < 50 || Math.abs(dx) < 2 * Math.abs(dy)) return;
+        swiped = true;
+        input([0, dx < 0 ? 77 : 75]);
+    });
+    addEventListener("click", (e) => {
+        if (swiped) {
+            swiped = false;
+            return;
+        }
+        if (e.detail === 2 && clickTimer) {
+            clearTimeout(clickTimer);
+            clickTimer = 0;
+            toggleFullScreen();
+        } else if (e.detail <= 1) {
+            clickTimer = setTimeout(() => {
+                clickTimer = 0;
+                input([32]);
+            }, 300);
+        }
+    });
+
+    start();
+})();

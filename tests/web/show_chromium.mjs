@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+// The web show in headless Chromium, as a person sees it: the introduction,
+// a key, the held picture exactly as iffshot renders it, every frame of a
+// change at one of the 17 DAC levels, the second picture at its designed
+// time, the pause indicator, Escape back to the introduction, a click to
+// start again, full screen, Ctrl+C, and no request outside the file.
+//   node show_chromium.mjs MKSHOW IFFSHOT
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import * as show from "./webshow.mjs";
+
+const [mkshow, iffshot] = process.argv.slice(2);
+const { fail, waitFor, sleep, scratch } = show;
+
+// The page of a show already made carries that show's pictures byte for byte,
+// and replaces a page mkshow made before.
+const file = scratch + "/holiday.html", native = scratch + "/holiday";
+execFileSync(mkshow, ["-o", native, ...show.makePhotos()], { stdio: "ignore" });
+execFileSync(mkshow, ["-o", file, native], { stdio: "ignore" });
+execFileSync(mkshow, ["-o", file, native], { stdio: "ignore" });  // a web show mkshow made is replaced
+const forms = show.picturesOf(file), nativeBytes = fs.readFileSync(native);
+if (!forms.length || !nativeBytes.subarray(nativeBytes.length - forms.length).equals(forms))
+    fail("the page's pictures are not those of the show it was made from");
+// A page mkshow did not make is never written over.
+const theirs = scratch + "/index.html";
+fs.writeFileSync(theirs, "<!DOCTYPE html><p>someone's page</p>\n");
+try {
+    execFileSync(mkshow, ["-o", theirs, native], { stdio: "ignore" });
+    fail("mkshow wrote over a page it did not make");
+} catch (e) {
+    if (e.status !== 1 || fs.readFileSync(theirs, "utf8") !== "<!DOCTYPE html><p>someone's page</p>\n")
+        fail(`mkshow -o over someone's page: status ${e.status}, the page ${fs.readFileSync(theirs, "utf8")}`);
+}
+fs.writeFileSync(scratch + "/pictures.iff", forms);
+const size = fs.statSync(file).size;
+if (size > forms.length * 1.4 + 200_000) fail(`the page is ${size} bytes for ${forms.length} bytes of pictures`);
+console.log(`page: ${size} bytes for ${forms.length} bytes of pictures`);
+const pictures = [0, 1].map((i) => show.reference(iffshot, scratch + "/pictures.iff", i));
+const levels = pictures.map((p) => Array.from({ length: 17 }, (_, l) => show.atLevel(p, l)));
+const levelOf = new Map();
+levels.forEach((ls, p) => ls.forEach((l, level) => levelOf.set(show.frameHash(l), { p, level })));
+
+const browser = await show.launchChromium();
+try {
+    const page = await browser.newPage();
+    const url = "file://" + file;
+    const requests = [];
+    page.on("request", (r) => requests.push(r.url()));
+    page.on("pageerror", (e) => fail("the page threw: " + e.message));
+    await page.evaluateOnNewDocument(show.drawRecorder);
+    await page.goto(url);
+
+    const intro = "vgashow 1.0 - slideshow of 320 x 200 x 256 IFF pictures (PBM, ILBM)\n" +
+                  "Usage: vgashow [picture-file | -a file... | -c]\n" +
+                  "This demo requires a VGA video card.\n\n" +
+                  "To pause and unpause during the slideshow, press any key.\n" +
+                  "To exit, type ESCAPE or CONTROL-C.\n\nPress any key to begin.";
+    const consoleText = () => page.$eval("#console", (e) => e.textContent);
+    const graphics = () => page.evaluate(() => document.body.classList.contains("graphics"));
+    await waitFor("the introduction", async () => (await consoleText()) === intro);
+    if (await graphics()) fail("the picture shows before any key");
+
+    // A key; the first picture fades in and is held.
+    await page.keyboard.press("Enter");
+    const draws = () => page.evaluate(() => window.draws);
+    const drawOf = async (p) => (await draws()).find((d) => levelOf.get(d.hash)?.p === p &&
+                                                           levelOf.get(d.hash)?.level === 16);
+    const first = await waitFor("the first picture at full brightness", () => drawOf(0), 30);
+    const keyAt = await page.evaluate(() => window.keyAt);
+    console.log(`start key to first picture at full brightness: ${Math.round(first.at - keyAt)} ms`);
+    const why = {};
+    const held = await show.screenPicture(page, why);
+    if (!held) fail("the held picture: " + why.text);
+    const d = show.firstDifference(held, pictures[0]);
+    if (d) fail(`the held picture differs from iffshot's at ${d.x},${d.y}: ${d.got} instead of ${d.want}`);
+    // The same on a screen of two device pixels a CSS pixel.
+    await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 2 });
+    const sharp = await show.screenPicture(page, why);
+    const off = sharp && show.firstDifference(sharp, pictures[0]);
+    if (!sharp || off) fail("at 2 device pixels a pixel: " + (off ? `${off.x},${off.y} is ${off.got}` : why.text));
+    await page.setViewport({ width: 1600, height: 1200 });
+
+    // The change to the second picture: screenshots, and every frame drawn.
+    const seen = new Set();
+    let shots = 0;
+    while (!(await drawOf(1))) {
+        const shot = await show.screenPicture(page, why);
+        if (!shot) fail("during the change: " + why.text);
+        const at = levelOf.get(show.frameHash(shot));
+        if (!at) fail(`a screenshot during the change is at none of the 17 levels (${(await draws()).length} frames)`);
+        seen.add(`${at.p}:${at.level}`);
+        ++shots;
+        if (performance.now() > 60_000) fail("the second picture never came");
+    }
+    for (const { hash } of await draws())
+        if (!levelOf.has(hash)) fail("a frame drawn at none of the 17 levels of either picture");
+    console.log(`${shots} screenshots during the change at ${seen.size} levels: ${[...seen].join(" ")}`);
+    const between = [...seen].filter((l) => !/:(0|16)$/.test(l));
+    if (between.length < 2) fail("fewer than two screenshots caught the change between black and full brightness");
+    const second = await drawOf(1);
+    // Designed: 60 ms after the last level, 50 hold steps of 100 ms, then 17
+    // levels out and 16 in, 60 ms each.
+    const gap = second.at - first.at, designed = 60 + 5000 + 33 * 60;
+    console.log(`second picture at full brightness ${Math.round(gap)} ms after the first (designed ${designed})`);
+    if (Math.abs(gap - designed) > 150) fail(`the second picture came ${Math.round(gap)} ms after the first`);
+
+    // A key pauses: one pixel of the top row flickers, moving right; a key resumes.
+    const topRow = async () => {
+        const shot = show.decodePng(await page.screenshot({ clip: { x: 0, y: 0, width: 1600, height: 6 } }));
+        for (let x = 0; x < 320; x++) {
+            const at = 3 * 5 * x, want = pictures[1].rgb.subarray(3 * x, 3 * x + 3);
+            if (shot.rgb.compare(want, 0, 3, at, at + 3) !== 0) return x;
+        }
+        return -1;
+    };
+    await page.keyboard.press("Space");
+    const column1 = await waitFor("the pause indicator", async () => (await topRow()) >= 0 && topRow(), 10);
+    await sleep(600);
+    const column2 = await waitFor("the pause indicator again", async () => {
+        const x = await topRow();
+        return x >= 0 && x;
+    }, 10);
+    if (!(column2 > column1)) fail(`the pause indicator did not move right: column ${column1}, then ${column2}`);
+    console.log(`pause indicator at columns ${column1} then ${column2}`);
+    await page.keyboard.press("Space");
+    let whole = 0;
+    await waitFor("the top row whole again", async () => ((await topRow()) < 0 ? ++whole >= 5 : (whole = 0, false)));
+
+    // Escape ends the show: the introduction again, ready to start.
+    await page.keyboard.press("Escape");
+    await waitFor("the introduction after Escape", async () => !(await graphics()) && (await consoleText()) === intro);
+
+    // A click starts it again; F11, a double click and Alt+Enter toggle full screen.
+    await page.evaluate(() => (window.draws = []));
+    await page.mouse.click(800, 600);
+    await waitFor("the first picture after a click", () => drawOf(0), 30);
+    const fullScreen = () => page.evaluate(() => !!document.fullscreenElement);
+    await page.keyboard.press("F11");
+    await waitFor("full screen after F11", fullScreen, 5);
+    await page.mouse.click(800, 600, { count: 2 });
+    await waitFor("no full screen after a double click", async () => !(await fullScreen()), 5);
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Alt");
+    await waitFor("full screen after Alt+Enter", fullScreen, 5);
+    if (!(await graphics())) fail("F11 or the double click ended the show");
+
+    // Ctrl+C ends it too, as Ctrl-C ends a self-contained show.
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyC");
+    await page.keyboard.up("Control");
+    await waitFor("the introduction after Ctrl+C", async () => !(await graphics()) && (await consoleText()) === intro);
+
+    const outside = requests.filter((u) => u !== url);
+    if (outside.length) fail("requests outside the file: " + outside.join(" "));
+    console.log("web show in Chromium: all checks passed");
+} finally {
+    await browser.close();
+}
