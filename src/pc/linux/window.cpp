@@ -1,11 +1,14 @@
 // The pixel pipeline: the show writes palette indices into the frame buffer
 // and 6-bit colours into the DAC (vga.cpp). Up to 70 times a second, when
-// either changed, the display thread copies both under the lock, turns each
-// index into its DAC colour widened to 8 bits ((v << 2) | (v >> 4)) in a
-// 320 x 200 ARGB texture, and SDL's software renderer scales that, nearest
-// neighbour, into the largest 4:3 rectangle of the window with black bars
-// around it: each VGA pixel 1.2 times as tall as wide, as on a monitor.
-// Every SDL call is made on this thread; the show's thread never waits for it.
+// either changed, the display thread copies both under the lock and draws
+// what changed into its canvas (canvas.cpp): each index in its DAC colour
+// widened to 8 bits ((v << 2) | (v >> 4)), scaled nearest neighbour into the
+// largest 4:3 rectangle of the window with black bars around it, each VGA
+// pixel 1.2 times as tall as wide, as on a monitor. The canvas goes to SDL's
+// window surface (no renderer, no GPU) and only the rectangle drawn is sent
+// to the screen: a new palette redraws everything, the pause indicator a few
+// window pixels. Every SDL call is made on this thread; the show's thread
+// never waits for it.
 #include "window.h"
 
 #include <atomic>
@@ -18,10 +21,9 @@
 #include <mutex>
 #include <thread>
 
+#include "canvas.h"
 #include "ctrlc.h"
-#include "dac.h"
 #include "keyqueue.h"
-#include "letterbox.h"
 #include "sdlapi.h"
 #include "vga.h"
 #include "windowkeys.h"
@@ -51,9 +53,8 @@ static void answerStart(const char* failure) {
 struct Window {
     const SdlApi* sdl;
     SDL_Window* window;
-    SDL_Renderer* renderer;
-    SDL_Texture* texture;
-    bool redraw;
+    bool redraw;  // the whole window: it was exposed, resized, or went full screen
+    Canvas canvas;
 };
 
 static void toggleFullScreen(Window& w) {
@@ -108,11 +109,9 @@ static bool invisibleDriver(const char* name) {
 
 static const char* openWindow(Window& w) {
     w.sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The OpenGL path spawns a dozen rasteriser threads where there is no
-    // GPU; the software renderer needs none.
+    // The window surface, not a texture behind it: the OpenGL path spawns a
+    // dozen rasteriser threads where there is no GPU.
     w.sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    w.sdl->SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    w.sdl->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // On X alone, asking Wayland first only prints a complaint about
     // XDG_RUNTIME_DIR where that is unset; SDL_VIDEODRIVER still wins.
     if (envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) w.sdl->SetHint("SDL_VIDEODRIVER", "x11");
@@ -125,10 +124,7 @@ static const char* openWindow(Window& w) {
     if (invisibleDriver(w.sdl->GetCurrentVideoDriver())) return "no display server answered";
     w.window =
         w.sdl->CreateWindow("vgashow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
-    if (w.window) w.renderer = w.sdl->CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-    if (w.renderer)
-        w.texture = w.sdl->CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
-    if (!w.texture) {
+    if (!w.window || !w.sdl->GetWindowSurface(w.window)) {
         snprintf(startFailureText, sizeof startFailureText, "%s", w.sdl->GetError());
         return startFailureText;
     }
@@ -138,35 +134,57 @@ static const char* openWindow(Window& w) {
 }
 
 static void closeWindow(Window& w) {
-    if (w.texture) w.sdl->DestroyTexture(w.texture);
-    if (w.renderer) w.sdl->DestroyRenderer(w.renderer);
     if (w.window) w.sdl->DestroyWindow(w.window);
     w.sdl->Quit();
 }
 
-static void draw(Window& w, bool changed, const uint8_t* frame, const uint8_t* rgb) {
-    if (changed) {
-        static uint32_t colours[256];
-        static uint32_t pixels[frameBufferSize];
-        for (int i = 0; i < 256; ++i)
-            colours[i] = 0xFF000000u | uint32_t(dacTo8Bit(rgb[i * 3])) << 16 |
-                         uint32_t(dacTo8Bit(rgb[i * 3 + 1])) << 8 | dacTo8Bit(rgb[i * 3 + 2]);
-        for (int i = 0; i < frameBufferSize; ++i) pixels[i] = colours[frame[i]];
-        w.sdl->UpdateTexture(w.texture, nullptr, pixels, 320 * 4);
+// Copies a rectangle of the canvas to the window surface and shows it.
+static void present(Window& w, SDL_Surface* surface, ScreenRect r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    const Canvas& c = w.canvas;
+    const uint32_t* from = c.pixels.data() + size_t(r.y) * size_t(c.width) + r.x;
+    auto* to = static_cast<uint8_t*>(surface->pixels) + size_t(r.y) * size_t(surface->pitch) +
+               size_t(r.x) * surface->format->BytesPerPixel;
+    Uint32 format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+        for (int y = 0; y < r.h; ++y)
+            std::memcpy(to + size_t(y) * size_t(surface->pitch), from + size_t(y) * size_t(c.width), size_t(r.w) * 4);
+    } else {
+        w.sdl->ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, c.width * 4, format, to, surface->pitch);
     }
-    int width = 0, height = 0;
-    w.sdl->GetRendererOutputSize(w.renderer, &width, &height);
-    ScreenRect r = letterbox(width, height);
-    SDL_Rect target{r.x, r.y, r.w, r.h};
-    w.sdl->SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    w.sdl->RenderClear(w.renderer);
-    w.sdl->RenderCopy(w.renderer, w.texture, nullptr, &target);
-    w.sdl->RenderPresent(w.renderer);
+    SDL_Rect rect{r.x, r.y, r.w, r.h};
+    w.sdl->UpdateWindowSurfaceRects(w.window, &rect, 1);
     framesDrawn.fetch_add(1, std::memory_order_relaxed);
 }
 
+// Draws what changed since the frame and colours shown last; the whole
+// window when it needs it.
+static void draw(Window& w, const uint8_t* frame, const uint8_t* rgb) {
+    static uint8_t shownFrame[frameBufferSize];
+    static uint8_t shownRgb[768];
+    static uint32_t colours[256];
+    // The surface is made again after a resize: ask for it every time.
+    SDL_Surface* surface = w.sdl->GetWindowSurface(w.window);
+    if (!surface) return;
+    PictureRect part;
+    if (w.redraw || surface->w != w.canvas.width || surface->h != w.canvas.height ||
+        std::memcmp(rgb, shownRgb, sizeof shownRgb) != 0) {
+        if (surface->w != w.canvas.width || surface->h != w.canvas.height)
+            resizeCanvas(w.canvas, surface->w, surface->h);
+        dacColours(rgb, colours);
+        part = wholePicture;
+    } else {
+        part = changedPixels(shownFrame, frame);
+    }
+    std::memcpy(shownFrame, frame, sizeof shownFrame);
+    std::memcpy(shownRgb, rgb, sizeof shownRgb);
+    ScreenRect drawn = drawPicture(w.canvas, frame, colours, part);
+    if (w.redraw) drawn = {0, 0, w.canvas.width, w.canvas.height};  // the bars too
+    present(w, surface, drawn);
+}
+
 static void runDisplay(const SdlApi* sdl) {
-    Window w{sdl, nullptr, nullptr, nullptr, true};
+    Window w{sdl, nullptr, true, {}};
     if (const char* failure = openWindow(w)) {
         closeWindow(w);
         answerStart(failure);
@@ -181,8 +199,7 @@ static void runDisplay(const SdlApi* sdl) {
     while (!stopRequested.load(std::memory_order_acquire)) {
         SDL_Event e;
         while (sdl->PollEvent(&e)) handleEvent(w, e);
-        bool changed = copyScreenIfChanged(&seen, frame, rgb);
-        if (changed || w.redraw) draw(w, changed, frame, rgb);
+        if (copyScreenIfChanged(&seen, frame, rgb) || w.redraw) draw(w, frame, rgb);
         w.redraw = false;
         next.tv_nsec += framePeriodNs;
         if (next.tv_nsec >= 1'000'000'000) {
