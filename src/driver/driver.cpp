@@ -47,7 +47,7 @@ int vgashowMain(int argc, char** argv) {
         }
         installCtrlCHandler(onInterrupt);
         while (!keyAvailable()) {}
-        readKey();
+        readKeyPress();
         std::fputs("\n", stdout);
         std::fflush(stdout);
         stream = std::fopen(exe, "rb");

@@ -12,14 +12,20 @@ extern uint16_t loopsPerMs;
 // Shows the FORMs of the stream, closes it and returns the close's result.
 int runSlideshow(FILE* stream, bool selfContained, int32_t coreLength, int32_t dataEnd);
 
-void presentPicture(const uint8_t* picture);
-void fadeOut();
-void fadeIn();
+// False when an Escape stopped a fade: the show is to end.
+bool presentPicture(const uint8_t* picture);
+bool fadeOut();
+bool fadeIn();
 void setPaletteLevel(int16_t level);
 void copyToFrameBuffer(const uint8_t* picture);
 
 uint16_t delayMs(uint16_t ms);
 void calibrateDelay();
+
+// A key press whole: its code, or extendedPress + the scan code of an
+// extended key (which the platform gives as 0 and then the scan code).
+constexpr int extendedPress = 0x100;
+int readKeyPress();
 
 // Gives each picture its zero-filled buffer (calloc); tests swap it to fail.
 extern void* (*pictureAllocator)(size_t count, size_t size);

@@ -2,12 +2,13 @@
 #include <cstring>
 
 #include "iff.h"
+#include "keys.h"
 #include "pc.h"
+#include "pictures.h"
 #include "show.h"
 
 void* (*pictureAllocator)(size_t count, size_t size) = std::calloc;
 
-constexpr int escapeKey = 27;
 constexpr int16_t holdSteps = 50;
 constexpr uint16_t msPerHoldStep = 100;
 
@@ -17,9 +18,42 @@ constexpr uint16_t msPerHoldStep = 100;
 constexpr int maxFailedAllocations = 3;
 
 static bool keepShowing;
+// What a key asked of the hold: none (the show goes on), or a picture to go to.
+static KeyAction move;
+
+// Where the show stands, for the keys that move through the pictures.
+struct Place {
+    PictureIndex index;
+    int current = -1;  // the picture on the screen; -1 when not known
+    bool selfContained = false;
+};
+static Place place;
+
+// Left on the first picture of a file, and Home on the first picture, stay;
+// so does every move back where the pictures cannot be found again.
+static bool canMove(KeyAction action) {
+    if (action == KeyAction::next) return true;
+    if (place.current < 0 || !place.index.complete) return false;
+    return place.current > 0 || (action == KeyAction::previous && place.selfContained);
+}
+
+// A key of the hold or the pause; true when it ends the hold.
+static bool act(KeyAction action) {
+    switch (action) {
+    case KeyAction::escape: keepShowing = false; return true;
+    case KeyAction::next:
+    case KeyAction::previous:
+    case KeyAction::first:
+        if (!canMove(action)) return false;
+        move = action;
+        return true;
+    default: return false;
+    }
+}
 
 // One flicker pass per column along row 0, until a key; Escape also ends the
-// show. The pixel under the indicator is always put back before leaving.
+// show, the keys that move end the hold. The pixel under the indicator is
+// always put back before leaving.
 static void pauseShow() {
     int16_t x = 0;
     bool right = true;
@@ -32,49 +66,70 @@ static void pauseShow() {
         pokeFrameBuffer(x, saved);
         x = int16_t(right ? x + 1 : x - 1);
         if (x > 318 || x < 1) right = !right;
-        if (keyAvailable()) {
-            if (readKey() == escapeKey) keepShowing = false;
-            return;
-        }
+        KeyAction action = takeKeyPress();
+        if (action == KeyAction::none) continue;
+        act(action);
+        // A key that goes nowhere (Left on the first picture) leaves the
+        // pause as any other key does.
+        return;
     }
 }
 
 // A pause takes the place of the rest of its step: the steps left after it
 // still follow.
 static void holdPicture() {
+    move = KeyAction::none;
     for (int16_t holdCount = 0; holdCount < holdSteps && keepShowing; ++holdCount) {
         delayMs(msPerHoldStep);
-        if (keyAvailable()) {
-            if (readKey() == escapeKey)
-                keepShowing = false;
-            else
-                pauseShow();
+        KeyAction action = takeKeyPress();
+        if (action == KeyAction::none) continue;
+        if (action == KeyAction::other) {
+            pauseShow();
+            if (move != KeyAction::none) return;
+        } else if (act(action)) {
+            return;
         }
     }
+}
+
+// After a hold whose key asked for another picture than the next.
+static void goTo(FILE* stream, KeyAction action) {
+    const auto& starts = place.index.starts;
+    int target = action == KeyAction::first ? 0 : place.current - 1;
+    if (target < 0) target = int(starts.size()) - 1;  // before the first comes the last
+    fseeko(stream, starts[size_t(target)], SEEK_SET);
 }
 
 int runSlideshow(FILE* stream, bool selfContained, int32_t coreLength, int32_t dataEnd) {
     std::memset(shownPalette, 0, sizeof shownPalette);
     keepShowing = false;
+    dropKeys();
+    place = Place{indexPictures(stream, selfContained, dataEnd), -1, selfContained};
     int failedAllocations = 0;
     setVideoMode(0x13);
     do {
+        move = KeyAction::none;
         auto* picture = static_cast<uint8_t*>(pictureAllocator(pictureSize, 1));
         if (!picture) {
             std::fputs("Cannot Allocate temporary buffer\n", stderr);
             if (++failedAllocations == maxFailedAllocations) keepShowing = false;
         } else {
             failedAllocations = 0;
+            int64_t start = ftello(stream);
             keepShowing = readPicture(stream, picture, widthLimit, heightLimit, loadedPalette, paletteCapacity) == 0;
             if (keepShowing) {
-                presentPicture(picture);
-                holdPicture();
+                place.current = pictureAt(place.index, start);
+                if (presentPicture(picture))
+                    holdPicture();
+                else
+                    keepShowing = false;  // Escape in a fade
             }
             std::free(picture);
         }
         // Fewer than 4 bytes cannot begin another FORM: the pictures start over.
         if (selfContained && int64_t(int32_t(std::ftell(stream))) > int64_t(dataEnd) - 4)
             std::fseek(stream, coreLength, SEEK_SET);
+        if (keepShowing && move != KeyAction::none && move != KeyAction::next) goTo(stream, move);
     } while (keepShowing && !std::feof(stream));
     setVideoMode(0x03);
     return std::fclose(stream) == 0 ? 0 : -1;

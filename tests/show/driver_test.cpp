@@ -160,44 +160,60 @@ TEST_F(Driver, SelfContainedShowLoopsFromTheCore) {
     append(exe, testForm(1));
     fakePc.exePath = writeTempFile(name("exe"), exe);
     NEEDS_READER();
-    // An extended key starts the show; its second code pauses the first hold.
+    // An extended key starts the show, read whole: nothing of it is left to
+    // pause the first hold.
     scriptKey(0, 0);
     scriptKey(0, 72);
-    scriptKey(1'000'000'000, ' ');  // due by then: the pause ends after column 0
     scriptKey(17'000'000'000, 27);  // in the third picture's hold: picture 0 again
     Outcome r = run({});
     EXPECT_EQ(r.status, 0);
-    ASSERT_GE(fakePc.keyTests.size(), 2u);
-    ASSERT_EQ(fakePc.keysRead.size(), 4u);
+    ASSERT_EQ(fakePc.keysRead.size(), 3u);
     EXPECT_EQ(fakePc.keysRead[1].value, 72);
-    EXPECT_EQ(fakePc.keysRead[1].atNs, fakePc.keyTests[1]);  // [0] was the key wait
+    EXPECT_EQ(fakePc.keysRead[1].atNs, 0);
+    EXPECT_EQ(fakePc.modeSets.at(0).atNs, 0);  // the show began after both codes
+    EXPECT_TRUE(fakePc.pokes.empty());         // never paused
     EXPECT_EQ(fakePc.frameMoves.size(), 3u);
     EXPECT_EQ(std::memcmp(fakePc.frameBuffer, testPixels(0).data(), 64000), 0);
     EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
 }
 
+// Ctrl-C is noticed at the end of the bus's slice, wherever the show stands:
+// in the calibration, a fade, the hold, a pause.
 TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
     NEEDS_CORE_LENGTH();
     NEEDS_READER();
-    Bytes exe = mzCore();
-    append(exe, testForm(0));
-    fakePc.exePath = writeTempFile(name("exe"), exe);
-    scriptKey(0, 'k');
-    scriptKey(3'000'000'000, fakeCtrlC);
-    // The handler leaves through exitProgram, in the middle of a hold: the
-    // buffer in use is freed here, as the process's end would free it.
-    static void* inUse;
-    pictureAllocator = [](size_t count, size_t size) { return inUse = std::calloc(count, size); };
-    Outcome r = run({});
-    pictureAllocator = std::calloc;
-    std::free(inUse);
-    // The one picture would loop for ever: only the handler ends this show.
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
-    // Noticed at the end of the bus's slice, wherever the show stands.
-    EXPECT_GE(fakePc.modeSets.back().atNs, 3'000'000'000);
-    EXPECT_LE(fakePc.modeSets.back().atNs, 3'001'000'000);
-    EXPECT_TRUE(fakePc.scriptedKeys.empty());
+    struct Case {
+        const char* where;
+        int64_t atNs;
+        bool pause;
+    } cases[] = {{"calibration", 100'000'000, false},
+                 {"fade", 1'500'000'000, false},
+                 {"hold", 3'000'000'000, false},
+                 {"pause", 4'000'000'000, true}};
+    for (auto& c : cases) {
+        SetUp();
+        Bytes exe = mzCore();
+        append(exe, testForm(0));
+        fakePc.exePath = writeTempFile(name("exe"), exe);
+        scriptKey(0, 'k');
+        if (c.pause) scriptKey(3'000'000'000, ' ');
+        scriptKey(c.atNs, fakeCtrlC);
+        // The handler leaves through exitProgram: the buffer in use is freed
+        // here, as the process's end would free it.
+        static void* inUse;
+        inUse = nullptr;
+        pictureAllocator = [](size_t count, size_t size) { return inUse = std::calloc(count, size); };
+        Outcome r = run({});
+        pictureAllocator = std::calloc;
+        std::free(inUse);
+        // The one picture would loop for ever: only the handler ends this show.
+        EXPECT_EQ(r.status, 0) << c.where;
+        EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03})) << c.where;
+        EXPECT_GE(fakePc.modeSets.back().atNs, c.atNs) << c.where;
+        EXPECT_LE(fakePc.modeSets.back().atNs, c.atNs + 1'000'000) << c.where;
+        EXPECT_EQ(!fakePc.pokes.empty(), c.pause) << c.where;
+        EXPECT_TRUE(fakePc.scriptedKeys.empty()) << c.where;
+    }
 }
 
 TEST_F(Driver, CtrlCInFileModeTakesTheDefaultAction) {

@@ -58,7 +58,8 @@ TEST_F(Show, FileModeShowsEachFormOnceAndLeavesTheLastUp) {
         // No fade after the last hold: text mode replaces the picture.
         EXPECT_EQ(fakePc.portWrites.size(), size_t(n) * 34 * 769);
         EXPECT_EQ(textModeAt(), n * cycleNs);
-        EXPECT_EQ(fakePc.keyTests.size(), size_t(n) * 50);
+        // A key test after each fade level and each hold step.
+        EXPECT_EQ(fakePc.keyTests.size(), size_t(n) * (34 + 50));
     }
 }
 
@@ -83,12 +84,22 @@ TEST_F(Show, NoPictureSwitchesToGraphicsAndStraightBack) {
     }
 }
 
-TEST_F(Show, KeyDuringTheFadeActsAfterTheFirstHoldStep) {
+// Escape in a fade ends the show at the next level, where the fade stands;
+// any other key typed in a fade acts after the first hold step, as designed.
+TEST_F(Show, KeysDuringTheFade) {
     NEEDS_READER();
-    scriptKey(1'000'000'000, 27);
-    show(testForm(0));
-    EXPECT_EQ(fakePc.keysRead.at(0).atNs, fadesNs + stepNs);
-    EXPECT_EQ(textModeAt(), fadesNs + stepNs);
+    for (int64_t at : {int64_t(10), int64_t(1'000'000'000), fadesNs - 10}) {
+        SetUp();
+        fakePc.recordPorts = true;
+        scriptKey(at, 27);
+        show(testForm(0));
+        int64_t level = delayNs(60);
+        int64_t seen = (at + level - 1) / level * level;  // the first level's end after the key
+        EXPECT_EQ(fakePc.keysRead.at(0).atNs, seen) << at;
+        EXPECT_EQ(textModeAt(), seen) << at;
+        EXPECT_EQ(fakePc.portWrites.size(), size_t(seen / level) * 769) << at;
+        EXPECT_EQ(fakePc.frameMoves.size(), at < 17 * level ? 0u : 1u) << at;
+    }
 
     SetUp();
     scriptKey(1'000'000'000, 'a');
@@ -207,6 +218,103 @@ TEST_F(Show, SelfContainedEndOfData) {
         EXPECT_TRUE(frameIs(c.loops ? 0 : 1)) << c.name;
         EXPECT_EQ(fakePc.keysRead.size(), c.loops ? 1u : 0u) << c.name;
     }
+}
+
+// The keys that move through the pictures, in a self-contained show of
+// three pictures and in a file of three FORMs; every key comes in the hold of
+// the picture that a frame move brought, ms after that move.
+struct KeyPress {
+    int move;
+    int64_t afterMs;
+    std::vector<int> codes;
+};
+struct KeyCase {
+    const char* name;
+    bool selfContained;
+    std::vector<KeyPress> keys;
+    std::vector<int> shown;  // the pictures, in the order they came
+    bool paused;
+    bool atOnce;  // each picture after the first came straight after a key: one fade-out later
+};
+const std::vector<int> right = {0, 77}, left = {0, 75}, pageDown = {0, 81}, pageUp = {0, 73}, home = {0, 71},
+                       f1 = {0, 59}, up = {0, 72}, escape = {27};
+const KeyCase keyCases[] = {
+    {"Right goes on, after the last to the first",
+     true,
+     {{0, 1500, right}, {1, 1500, right}, {2, 1500, right}, {3, 1500, escape}},
+     {0, 1, 2, 0},
+     false,
+     true},
+    {"Page Down and Page Up",
+     true,
+     {{0, 1500, pageDown}, {1, 1500, pageUp}, {2, 1500, escape}},
+     {0, 1, 0},
+     false,
+     true},
+    {"Left: before the first comes the last",
+     true,
+     {{0, 1500, left}, {1, 1500, left}, {2, 1500, escape}},
+     {0, 2, 1},
+     false,
+     true},
+    {"Home", true, {{0, 1500, right}, {1, 1500, right}, {2, 1500, home}, {3, 1500, escape}}, {0, 1, 2, 0}, false, true},
+    {"Home on the first stays", true, {{0, 1500, home}, {0, 3000, escape}}, {0}, false, false},
+    {"an extended key pauses, and the one that resumes is read whole",
+     false,
+     {{0, 1500, f1}, {0, 2500, up}},
+     {0, 1, 2},
+     true,
+     false},
+    {"Right in the pause goes on", false, {{0, 1500, {'p'}}, {0, 2500, right}, {1, 1500, escape}}, {0, 1}, true, true},
+    {"Left on the first picture of a file stays", false, {{0, 1500, left}}, {0, 1, 2}, false, false},
+    {"Right on the last picture of a file ends the show",
+     false,
+     {{0, 1500, right}, {1, 1500, right}, {2, 1500, right}},
+     {0, 1, 2},
+     false,
+     true},
+    {"Left in a file",
+     false,
+     {{0, 1500, right}, {1, 1500, right}, {2, 1500, left}, {3, 1500, escape}},
+     {0, 1, 2, 1},
+     false,
+     true},
+};
+
+TEST_F(Show, KeysThatMove) {
+    for (const KeyCase& c : keyCases) {
+        SetUp();
+        Bytes file(c.selfContained ? 16 : 0, 'C');
+        for (int k = 0; k < 3; ++k) append(file, testForm(k));
+        size_t codes = 0;
+        for (const KeyPress& k : c.keys) {
+            for (int code : k.codes) scriptKeyAfterMove(k.move, k.afterMs * 1'000'000, code);
+            codes += k.codes.size();
+        }
+        EXPECT_EQ(show(file, c.selfContained, c.selfContained ? 16 : 0), 0) << c.name;
+        EXPECT_EQ(std::vector<int>(fakePc.movedFirst.begin(), fakePc.movedFirst.end()), c.shown) << c.name;
+        EXPECT_EQ(fakePc.keysRead.size(), codes) << c.name;  // every code read, none left
+        EXPECT_EQ(!fakePc.pokes.empty(), c.paused) << c.name;
+        EXPECT_TRUE(frameIs(c.shown.back())) << c.name;
+        if (c.atOnce) {
+            // Straight through the usual fade-out: the move 17 levels after the key.
+            for (size_t i = 1; i < fakePc.frameMoves.size(); ++i) {
+                int64_t keyAt = 0;
+                for (auto& k : fakePc.keysRead)
+                    if (k.atNs < fakePc.frameMoves[i]) keyAt = k.atNs;
+                EXPECT_EQ(fakePc.frameMoves[i] - keyAt, 17 * delayNs(60)) << c.name << ", move " << i;
+            }
+        }
+    }
+    // A key that stays changes nothing of the hold.
+    SetUp();
+    Bytes file;
+    for (int k = 0; k < 2; ++k) append(file, testForm(k));
+    scriptKeyAfterMove(0, 1'500'000'000, 0);
+    scriptKeyAfterMove(0, 1'500'000'000, 75);
+    show(file);
+    ASSERT_EQ(fakePc.frameMoves.size(), 2u);
+    EXPECT_EQ(fakePc.frameMoves[1] - fakePc.frameMoves[0], cycleNs);
 }
 
 // Allocation outcomes are given in order; the last one repeats.
