@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs every benchmark: each bench/*/run.sh gets the build directory.
 build=${1:-build}
 status=0

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed corpus: small valid FORMs of every kind the reader knows
 // and broken ones that lead into its error paths.
 #include <cstring>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Fuzzes readPicture for SECONDS (default 600), starting from the seeds made
 # at build time plus what earlier runs found (fuzz/corpus-run/, not committed).
 set -e

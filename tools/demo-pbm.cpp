@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes one chunky "PBM " picture for the demo slideshow: the Mandelbrot
 // set in 256 colours, made with the program's own IFF writer.
 //   demo-pbm OUTPUT

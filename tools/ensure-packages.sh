@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages named that are missing: by apt-get when run as
 # root, otherwise prints the one command to run and fails.
 missing=""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // iffshot [--cmap] FILE [INDEX] OUT: decodes FORM number INDEX (from 0) of
 // FILE the way the show reads it - every FORM before it read in turn, the
 // palette carried from one to the next - and writes the 320 x 200 picture
@@ -15,6 +16,15 @@
 #include "iff.h"
 
 namespace {
+
+// What --help says is what man/iffshot.1 says: a test compares their options.
+const char usage[] =
+    "Usage: iffshot [--cmap] FILE [INDEX] OUT.png|OUT.ppm\n"
+    "Decodes FORM number INDEX (from 0, default 0) of FILE as the viewer does and\n"
+    "writes the 320 x 200 picture as PNG or PPM, in the colours the screen shows.\n"
+    "  --cmap       the CMAP's own 8-bit colours instead of the screen's\n"
+    "  --help, -h   this text\n"
+    "  --version    the version and the licence\n";
 
 int fail(const std::string& message) {
     fprintf(stderr, "iffshot: %s\n", message.c_str());
@@ -58,12 +68,29 @@ int main(int argc, char** argv) {
     bool cmapColours = false;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--cmap") == 0)
+        std::string a = argv[i];
+        if (a == "--cmap") {
             cmapColours = true;
-        else
-            args.push_back(argv[i]);
+        } else if (a == "--help" || a == "-h") {
+            fputs(usage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            printf(
+                "iffshot %s\nCopyright (c) 2026 The vgashow authors\n"
+                "MIT licence: the whole notice is in vgashow --version.\n",
+                VGASHOW_VERSION);
+            return 0;
+        } else if (a.size() > 1 && a[0] == '-') {
+            fprintf(stderr, "iffshot: unknown option %s (iffshot --help lists them)\n", a.c_str());
+            return 2;
+        } else {
+            args.push_back(a);
+        }
     }
-    if (args.size() < 2 || args.size() > 3) return fail("usage: iffshot [--cmap] FILE [INDEX] OUT.png|OUT.ppm");
+    if (args.size() < 2 || args.size() > 3) {
+        fputs(usage, stderr);
+        return 2;
+    }
     const std::string& path = args[0];
     const std::string& outPath = args.back();
     long index = 0;
@@ -79,20 +106,37 @@ int main(int argc, char** argv) {
 
     FILE* in = fopen(path.c_str(), "rb");
     if (!in) return fail("Cannot open " + path + ": " + strerror(errno));
+    static ByteSource source;
+    sourceOfFile(source, in, path.c_str());
     static uint8_t loadedPalette[paletteCapacity];
     std::vector<uint8_t> picture(pictureSize);
+    PictureReport report;
     for (long i = 0; i <= index; ++i) {
         std::fill(picture.begin(), picture.end(), 0);
-        if (readPicture(in, picture.data(), widthLimit, heightLimit, loadedPalette, paletteCapacity) != 0) {
-            bool atEnd = feof(in);
-            fclose(in);
+        ReadStatus status =
+            readPicture(source, picture.data(), widthLimit, heightLimit, loadedPalette, paletteCapacity, &report);
+        if (source.readError) {
+            closeSource(source);
+            return fail("Cannot read " + path + ": " + strerror(source.readError));
+        }
+        if (status == ReadStatus::cannotGoBack) {
+            closeSource(source);
+            return fail(pictureMessage(path.c_str(), i, status, report));
+        }
+        if (status != ReadStatus::formRead) {
+            bool atEnd = source.eof;
+            closeSource(source);
             if (atEnd)
                 return fail(path + " has no FORM " + std::to_string(index) + " (it holds " + std::to_string(i) +
                             (i == 1 ? " FORM)" : " FORMs)"));
             return fail("FORM " + std::to_string(i) + " of " + path + " is not a picture (neither ILBM nor PBM)");
         }
     }
-    fclose(in);
+    closeSource(source);
+    // The picture is written all the same: it is what the show would put on
+    // the screen.
+    std::string message = pictureMessage(path.c_str(), index, ReadStatus::formRead, report);
+    if (!message.empty()) fprintf(stderr, "iffshot: %s\n", message.c_str());
 
     std::vector<uint8_t> rgb(size_t(pictureSize) * 3);
     for (size_t p = 0; p < size_t(pictureSize); ++p)

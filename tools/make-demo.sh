@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes a few photo-sized pictures on the spot (PNG and JPEG, landscape,
 # wide and portrait), turns them into a self-contained slideshow with mkshow,
 # adds a chunky PBM from the project's own IFF writer with the show's own -a,

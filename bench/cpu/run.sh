@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # What a held picture costs the machine: CPU of the whole show process (all
 # its threads, from /proc/PID/stat, in clock ticks) and its wake-ups a second
 # (context switches of all its threads), over 4 s of a picture's hold and of

@@ -1,6 +1,7 @@
-// readPicture from memory beside FFmpeg's IFF decoder and SDL2_image on the
-// same bytes: a 320 x 200 ByteRun1 "PBM " and a 320 x 200 8-plane ByteRun1
-// ILBM. Before timing, each other decoder's palette indices are checked
+// SPDX-License-Identifier: MIT
+// readPicture from memory and from a stdio stream beside FFmpeg's IFF
+// decoder and SDL2_image on the same bytes: a 320 x 200 ByteRun1 "PBM " and
+// a 320 x 200 8-plane ByteRun1 ILBM. Before timing, each other decoder's palette indices are checked
 // against ours, so the three do the same work.
 #include <SDL2/SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -33,18 +34,32 @@ Sample samples[] = {
     {"ilbm", "debian-xscavenger/badguy.lbm", {}, {}},
 };
 
-int decodeOurs(const Bytes& file, uint8_t* picture, uint8_t* palette) {
-    FILE* f = fmemopen(const_cast<uint8_t*>(file.data()), file.size(), "rb");
+ReadStatus decodeOurs(const Bytes& file, uint8_t* picture, uint8_t* palette) {
+    static ByteSource source;
+    sourceOfMemory(source, file.data(), file.size());
     memset(picture, 0, pictureSize);
-    int status = readPicture(f, picture, widthLimit, heightLimit, palette, paletteCapacity);
-    fclose(f);
-    return status;
+    return readPicture(source, picture, widthLimit, heightLimit, palette, paletteCapacity);
 }
 
 void benchOurs(benchmark::State& state, Sample* s) {
     static uint8_t picture[pictureSize], palette[paletteCapacity];
     for (auto _ : state) {
         decodeOurs(s->file, picture, palette);
+        benchmark::DoNotOptimize(picture);
+    }
+}
+
+// The same through a stdio stream, as the show reads a file: the source's
+// refills by fread on top.
+void benchOursFromFile(benchmark::State& state, Sample* s) {
+    static uint8_t picture[pictureSize], palette[paletteCapacity];
+    static ByteSource source;
+    for (auto _ : state) {
+        FILE* f = fmemopen(const_cast<uint8_t*>(s->file.data()), s->file.size(), "rb");
+        sourceOfFile(source, f, s->name);
+        memset(picture, 0, pictureSize);
+        readPicture(source, picture, widthLimit, heightLimit, palette, paletteCapacity);
+        closeSource(source);
         benchmark::DoNotOptimize(picture);
     }
 }
@@ -174,6 +189,8 @@ int main(int argc, char** argv) {
         decodeOurs(s.file, s.ours.data(), palette);
         std::string n = s.name;
         benchmark::RegisterBenchmark((n + "/readPicture").c_str(), benchOurs, &s)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((n + "/readPictureFromFile").c_str(), benchOursFromFile, &s)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((n + "/libavcodec").c_str(), benchAvcodec, &s)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((n + "/SDL2_image").c_str(), benchSdlImage, &s)->Unit(benchmark::kMicrosecond);
     }

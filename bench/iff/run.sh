@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The reader beside libavcodec and SDL2_image, then readPicture's time as a
 # fraction of each (the goal: at most 0.5 of libavcodec's).
 build=${1:-build}
@@ -10,8 +11,10 @@ awk -F, '/_median"?,/ {
 } END {
     for (p in pics) {
         ours = t[p ",readPicture"]
+        file = t[p ",readPictureFromFile"]
         if (t[p ",libavcodec"]) printf "%s: readPicture %.1f us = %.2f x libavcodec (%.1f us)", p, ours, ours / t[p ",libavcodec"], t[p ",libavcodec"]
         if (t[p ",SDL2_image"]) printf ", %.3f x SDL2_image (%.1f us)", ours / t[p ",SDL2_image"], t[p ",SDL2_image"]
+        if (file && t[p ",libavcodec"]) printf "; from a stdio stream %.1f us = %.2f x libavcodec", file, file / t[p ",libavcodec"]
         printf "\n"
     }
 }' "$csv"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helper of run.sh.
 //   mkshow-measure psnr REFERENCE PICTURE   PSNR in dB of what the screen shows
 //   mkshow-measure resample PHOTO OUT.png   mkshow's truecolour 320 x 200, before quantising
@@ -33,10 +34,13 @@ bool shownPixels(const std::string& path, std::vector<uint8_t>& rgb) {
     if (endsWith(path, ".lbm")) {
         FILE* f = std::fopen(path.c_str(), "rb");
         if (!f) return false;
+        static ByteSource source;
+        sourceOfFile(source, f, path.c_str());
         std::vector<uint8_t> pixels(pictureSize), palette(paletteCapacity);
-        int status = readPicture(f, pixels.data(), widthLimit, heightLimit, palette.data(), paletteCapacity);
-        std::fclose(f);
-        if (status != 0) return false;
+        ReadStatus status =
+            readPicture(source, pixels.data(), widthLimit, heightLimit, palette.data(), paletteCapacity);
+        closeSource(source);
+        if (status != ReadStatus::formRead) return false;
         for (int i = 0; i < pictureSize; ++i)
             for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = dacTo8Bit(uint8_t(palette[pixels[i] * 3 + c] >> 2));
         return true;

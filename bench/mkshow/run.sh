@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # mkshow against the ways people make 256-colour pictures today, on the same
 # ten photos of 2000 x 1500 made here (ImageMagick plasma and gradients,
 # netpbm ppmforge), saved as 8-bit PNG:

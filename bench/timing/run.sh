@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The real platform's timing and costs: delay and picture-change ratios, the
 # display thread's CPU while a picture is held, peak RSS of a ten-picture
 # show, and allocations per picture. Usage: run.sh build-dir

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real platform's timing: the calibrating first delay, then delayMs and
 // a whole picture change (presentPicture: 34 fade levels of 60 ms) as
 // measured duration over the requested one, median and worst of many runs;

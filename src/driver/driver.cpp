@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <cstdio>
 #include <strings.h>
 
@@ -31,12 +32,15 @@ int vgashowMain(int argc, char** argv) {
     if (argc > 1 && isOption(argv[1], "-c")) stripMode(exe, coreLength);
     if (argc > 1 && isOption(argv[1], "-a")) appendMode(exe, coreLength, argc - 2, argv + 2);
 
+    // The show reads through this for as long as it runs.
+    static ByteSource source;
     FILE* stream;
     bool selfContained;
-    int32_t dataEnd = 0;
+    int64_t dataEnd = 0;
     if (argc > 1) {
         stream = std::fopen(argv[1], "rb");
         if (!stream) failExit(exe);
+        sourceOfFile(source, stream, argv[1]);
         selfContained = false;
     } else {
         for (const char* text :
@@ -52,13 +56,14 @@ int vgashowMain(int argc, char** argv) {
         std::fflush(stdout);
         stream = std::fopen(exe, "rb");
         if (!stream) failExit(exe);
-        std::fseek(stream, 0, SEEK_END);
-        dataEnd = int32_t(std::ftell(stream));
-        if (std::fseek(stream, coreLength, SEEK_SET) != 0) {
-            std::fclose(stream);
+        fseeko(stream, 0, SEEK_END);
+        dataEnd = int64_t(ftello(stream));
+        sourceOfFile(source, stream, exe);
+        if (!seekSource(source, coreLength)) {
+            closeSource(source);
             failExit(exe);
         }
         selfContained = true;
     }
-    return runSlideshow(stream, selfContained, coreLength, dataEnd);
+    return runSlideshow(source, selfContained, coreLength, dataEnd);
 }

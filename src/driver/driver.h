@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's entry: banner, core length, mode dispatch, the showing modes.
 int vgashowMain(int argc, char** argv);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Replacing a file whole. A running executable cannot be opened for writing,
 // and removing a file before a rename that may fail would lose it; so new

@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: MIT
 #pragma once
-// IFF picture reader: one FORM "PBM " or "ILBM" from a stdio stream into a
-// 320 x 200 picture of palette indices and a 768-byte palette. Knows nothing
-// of the screen or of file names. getc's -1 at the end of the data is stored
-// as its low 8 bits, 255; a seek clears the end-of-file flag.
+// IFF picture reader: one FORM "PBM " or "ILBM" from a byte source into a
+// 320 x 200 picture of palette indices and a 768-byte palette, and a report
+// of what the FORM held that a 256-colour screen cannot show as painted.
+// Knows nothing of the screen or of file names. A get's -1 at the end of the
+// data is stored as its low 8 bits, 255; a seek clears the end-of-file flag.
 #include <cstdint>
-#include <cstdio>
+#include <string>
+
+#include "source.h"
 
 constexpr int16_t widthLimit = 320;
 constexpr int16_t heightLimit = 200;
@@ -36,31 +40,69 @@ static_assert(sizeof(BitMapHeader) == 20);
 // The one row buffer both body decoders share; the reader is not re-entrant.
 extern uint8_t RowBuffer[rowBufferSize];
 
-// 0: the FORM was walked and the stream stands at its end.
-// 7: not "ILBM" nor "PBM " (also at the end of the data).
-int readPicture(FILE* stream, uint8_t* picture, int16_t widthLimit, int16_t heightLimit, uint8_t* palette,
-                int paletteCapacity);
+enum class ReadStatus {
+    formRead = 0,      // the FORM was walked and the source stands at its end
+    notPicture = 7,    // not "ILBM" nor "PBM " (also at the end of the data)
+    cannotGoBack = 8,  // the FORM's end lies behind what a pipe still holds
+};
+
+// A range of palette entries that a paint program rotated, one entry a step.
+struct CycleRange {
+    uint8_t low, high;  // low < high
+    bool reverse;       // each colour one entry down the range, the bottom one wrapping to the top
+    uint64_t stepNs;    // time per step; 0: the range does not move
+};
+constexpr int maxCycleRanges = 16;
+
+// What readPicture met in a FORM; it decodes the same with or without one.
+struct PictureReport {
+    bool truncated = false;               // the data ended inside the BMHD, CMAP or BODY, or before any BODY
+    bool unknownCompression = false;      // a BODY with a compression other than 0 and 1: nothing decoded
+    uint8_t compression = 0;              // that compression
+    bool ham = false;                     // hold-and-modify (CAMG 0x800): decoded as plain indices
+    bool ehb = false;                     // extra half-brite (CAMG 0x80, 6 planes): entries 32-63 derived
+    uint8_t nPlanes = 0;                  // of the BMHD in force at the last BODY
+    bool deep = false;                    // an ILBM of more than 8 planes: planes 8 and up dropped
+    uint32_t bitMapHeaderSize = 20;       // a BMHD's ckSize when it is not 20 (read as 20 bytes all the same)
+    bool bodyBeforeBitMapHeader = false;  // decoded nothing
+    uint32_t linePalettes = 0;            // "PCHG" or "SHAM": a palette a line, shown with the CMAP alone
+    int rangeCount = 0;
+    CycleRange ranges[maxCycleRanges] = {};
+};
+
+ReadStatus readPicture(ByteSource& source, uint8_t* picture, int16_t widthLimit, int16_t heightLimit, uint8_t* palette,
+                       int paletteCapacity, PictureReport* report = nullptr);
+
+// One line for the user about a FORM that cannot be shown as painted, or
+// about a FORM a pipe cannot be read past; empty when there is nothing to say.
+std::string pictureMessage(const char* sourceName, long formIndex, ReadStatus status, const PictureReport& report);
+
+// The cycling range of a CRNG, CCRT or DRNG chunk's data; false for a chunk
+// too short or a range of no colours (low >= high).
+bool cycleRangeOf(uint32_t ckID, const uint8_t* data, uint32_t size, CycleRange& range);
 
 // Four gets, big-endian; 0xFFFFFFFF when the data ends before the fourth.
-uint32_t readBE32(FILE* stream);
+uint32_t readBE32(ByteSource& stream);
 uint16_t swapBytes16(uint16_t value);
-void readChunkHeader(FILE* stream, ChunkHeader& header);
+void readChunkHeader(ByteSource& stream, ChunkHeader& header);
 // One 20-byte block, whatever the chunk's size says.
-void readBitMapHeader(FILE* stream, BitMapHeader& record);
+void readBitMapHeader(ByteSource& stream, BitMapHeader& record);
 // Reads the whole chunk, storing its first `capacity` bytes.
-void readColorMap(FILE* stream, const ChunkHeader& header, uint8_t* palette, int capacity);
+void readColorMap(ByteSource& stream, const ChunkHeader& header, uint8_t* palette, int capacity);
 
 // Unpacks one ByteRun1 row of `count` bytes (at least one packet is taken).
 // Bytes the packets yield go to dest as long as they fall within destSize,
 // the row's last packet included even past `count`; the rest is consumed and
 // dropped. Once the data ends, every byte still owed to the row is 255.
-void unpackByteRun1(FILE* stream, int32_t count, uint8_t* dest, uint32_t destSize);
+void unpackByteRun1(ByteSource& stream, int32_t count, uint8_t* dest, uint32_t destSize);
 
 // Body decoders: called at the first byte of the BODY data, they read the
 // rows the header describes and keep the widthLimit x heightLimit window.
 // A compression other than 0 or 1 reads nothing.
-void decodePbmBody(FILE* stream, const BitMapHeader& bmhd, uint8_t* picture, int16_t widthLimit, int16_t heightLimit);
-void decodeIlbmBody(FILE* stream, const BitMapHeader& bmhd, uint8_t* picture, int16_t widthLimit, int16_t heightLimit);
+void decodePbmBody(ByteSource& stream, const BitMapHeader& bmhd, uint8_t* picture, int16_t widthLimit,
+                   int16_t heightLimit);
+void decodeIlbmBody(ByteSource& stream, const BitMapHeader& bmhd, uint8_t* picture, int16_t widthLimit,
+                    int16_t heightLimit);
 
 // Plane rows are padded to whole 16-bit words.
 constexpr uint32_t ilbmPlaneRowBytes(uint16_t w) { return ((uint32_t(w) + 15) >> 4) * 2; }

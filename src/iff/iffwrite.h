@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writes IFF pictures in memory: ByteRun1 packing, chunks, and whole FORMs
 // "PBM " and "ILBM". Used by the picture converter and to make test fixtures;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -52,7 +53,8 @@ void planarToChunky(const uint8_t* row, uint8_t* dest, int nPlanes, uint32_t pla
         convert<0>(row, dest, planes, planeRowBytes, width);
 }
 
-void decodeIlbmBody(FILE* stream, const BitMapHeader& bmhd, uint8_t* picture, int16_t widthLimit, int16_t heightLimit) {
+void decodeIlbmBody(ByteSource& stream, const BitMapHeader& bmhd, uint8_t* picture, int16_t widthLimit,
+                    int16_t heightLimit) {
     if (bmhd.compression > 1) return;
     uint32_t planeRowBytes = ilbmPlaneRowBytes(bmhd.w);
     // A mask plane follows the colour planes in every row; it is read and dropped.

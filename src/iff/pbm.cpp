@@ -1,10 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cstring>
 
 #include "iff.h"
 #include "row.h"
 
-void decodePbmBody(FILE* stream, const BitMapHeader& bmhd, uint8_t* picture, int16_t widthLimit, int16_t heightLimit) {
+void decodePbmBody(ByteSource& stream, const BitMapHeader& bmhd, uint8_t* picture, int16_t widthLimit,
+                   int16_t heightLimit) {
     if (bmhd.compression > 1) return;
     uint32_t w = bmhd.w;
     uint32_t keep = std::min<uint32_t>(w, uint32_t(std::max<int16_t>(widthLimit, 0)));

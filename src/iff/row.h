@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the bytes of one BODY row go. A row is seen as segments of `stride`
 // bytes (a plane row of an ILBM, the whole row of a PBM); of the first
@@ -6,7 +7,6 @@
 // any length is consumed whole and nothing is written beyond
 // segments * keep bytes.
 #include <cstdint>
-#include <cstdio>
 
 #include "iff.h"
 
@@ -17,12 +17,12 @@ struct RowWindow {
     uint32_t segments;
 };
 
-void unpackRow(FILE* stream, int32_t count, const RowWindow& window);
+void unpackRow(ByteSource& stream, int32_t count, const RowWindow& window);
 
 // A row fits RowBuffer with room for its last packet's 127 bytes past its end.
 constexpr bool fitsRowBuffer(uint32_t count) { return count <= uint32_t(rowBufferSize - 127); }
 
 // unpackRow into RowBuffer from its first byte, for a row that fits: the
 // row's first count bytes are the same; what lies behind them is scratch.
-void unpackIntoRowBuffer(FILE* stream, int32_t count);
-void readRawRow(FILE* stream, uint32_t count, const RowWindow& window);
+void unpackIntoRowBuffer(ByteSource& stream, int32_t count);
+void readRawRow(ByteSource& stream, uint32_t count, const RowWindow& window);

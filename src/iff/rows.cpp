@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -39,21 +40,14 @@ inline void fill(uint8_t* dest, uint8_t value, uint32_t n) {
     }
 }
 
-// Takes up to n bytes that already sit in the stream's buffer: the fields
-// read are those glibc's getc_unlocked macro itself uses. Elsewhere nothing
-// is taken and the caller falls back to fread.
-inline uint32_t takeBuffered(FILE* s, uint8_t* dest, uint32_t n) {
-#ifdef __GLIBC__
-    std::ptrdiff_t avail = s->_IO_read_end - s->_IO_read_ptr;
+// Takes up to n bytes that already sit in the source's buffer.
+inline uint32_t takeBuffered(ByteSource& s, uint8_t* dest, uint32_t n) {
+    std::ptrdiff_t avail = s.end - s.ptr;
     if (avail <= 0) return 0;
     if (uint32_t(avail) < n) n = uint32_t(avail);
-    copyBytes(dest, reinterpret_cast<const uint8_t*>(s->_IO_read_ptr), n);
-    s->_IO_read_ptr += n;
+    copyBytes(dest, s.ptr, n);
+    s.ptr += n;
     return n;
-#else
-    (void)s, (void)dest, (void)n;
-    return 0;
-#endif
 }
 
 // Walks a row's bytes in order and tells which of them are kept.
@@ -124,7 +118,7 @@ struct RowCursor {
 
     // n bytes from the stream; false once the data has ended, the missing
     // bytes stored as 255.
-    bool copy(FILE* s, uint32_t n) {
+    bool copy(ByteSource& s, uint32_t n) {
         if (uint8_t* at = inside(n)) {
             uint32_t got = takeBuffered(s, at, n);
             if (got == n) return true;
@@ -137,7 +131,7 @@ struct RowCursor {
             n -= len;
             if (at) {
                 uint32_t got = takeBuffered(s, at, len);
-                if (got < len) got += uint32_t(fread_unlocked(at + got, 1, len - got, s));
+                if (got < len) got += uint32_t(readBlock(s, at + got, len - got));
                 if (got < len) {
                     memset(at + got, 255, len - got);
                     run(255, n);
@@ -145,7 +139,7 @@ struct RowCursor {
                 }
             } else {
                 for (uint32_t i = 0; i < len; ++i) {
-                    if (getc_unlocked(s) < 0) {
+                    if (getByte(s) < 0) {
                         run(255, n);
                         return false;
                     }
@@ -158,17 +152,16 @@ struct RowCursor {
 
 }  // namespace
 
-void unpackRow(FILE* s, int32_t count, const RowWindow& window) {
+void unpackRow(ByteSource& s, int32_t count, const RowWindow& window) {
     RowCursor cursor{window};
     int64_t written = 0;
     bool tookPacket = false;
-#ifdef __GLIBC__
-    // While a whole packet (at most 129 bytes) sits in the stream's buffer,
-    // packets are parsed there in place: the same fields getc_unlocked uses.
+    // While a whole packet (at most 129 bytes) sits in the source's buffer,
+    // packets are parsed there in place.
     {
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(s->_IO_read_ptr);
-        const uint8_t* end = reinterpret_cast<const uint8_t*>(s->_IO_read_end);
-        while (written < count && p && end - p >= 129) {
+        const uint8_t* p = s.ptr;
+        const uint8_t* end = s.end;
+        while (written < count && end - p >= 129) {
             unsigned n = *p++;
             if (n < 128) {
                 cursor.copyFrom(p, n + 1);
@@ -180,12 +173,11 @@ void unpackRow(FILE* s, int32_t count, const RowWindow& window) {
             }
             tookPacket = true;
         }
-        s->_IO_read_ptr = reinterpret_cast<char*>(const_cast<uint8_t*>(p));
+        s.ptr = p;
     }
     if (tookPacket && written >= count) return;
-#endif
     do {
-        int n = getc_unlocked(s);
+        int n = getByte(s);
         if (n < 0) {
             // No control byte: the row cannot be completed, so what it still
             // owes is 255, as for a byte missing inside a packet.
@@ -200,23 +192,22 @@ void unpackRow(FILE* s, int32_t count, const RowWindow& window) {
             }
             written += n + 1;
         } else if (n > 128) {
-            int c = getc_unlocked(s);
+            int c = getByte(s);
             cursor.run(uint8_t(c), uint32_t(257 - n));
             written += 257 - n;
         }
     } while (written < count);
 }
 
-void unpackIntoRowBuffer(FILE* s, int32_t count) {
+void unpackIntoRowBuffer(ByteSource& s, int32_t count) {
     uint8_t* d = RowBuffer;
     uint8_t* rowEnd = RowBuffer + std::max<int32_t>(count, 0);
-#ifdef __GLIBC__
-    // While a whole packet (at most 129 bytes) sits in the stream's buffer,
+    // While a whole packet (at most 129 bytes) sits in the source's buffer,
     // packets are taken there in place, in whole 16-byte loads and stores:
     // those of a packet of up to 128 bytes stay within 128 bytes of its
     // start, in the buffer and in RowBuffer, for a row that fits.
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(s->_IO_read_ptr);
-    const uint8_t* end = reinterpret_cast<const uint8_t*>(s->_IO_read_end);
+    const uint8_t* p = s.ptr;
+    const uint8_t* end = s.end;
     constexpr std::ptrdiff_t packetReach = 1 + 128;
     if (end - p >= packetReach) {
         const uint8_t* last = end - packetReach;
@@ -242,21 +233,20 @@ void unpackIntoRowBuffer(FILE* s, int32_t count) {
                 } while (to < d);
             }
         } while (d < rowEnd && p <= last);
-        s->_IO_read_ptr = reinterpret_cast<char*>(const_cast<uint8_t*>(p));
+        s.ptr = p;
         if (d >= rowEnd) return;
     }
-#endif
     // Near the end of the buffered data the general path takes the rest.
     uint32_t room = uint32_t(RowBuffer + rowBufferSize - d);
     unpackRow(s, int32_t(rowEnd - d), RowWindow{d, room, room, 1});
 }
 
-void readRawRow(FILE* s, uint32_t count, const RowWindow& window) {
+void readRawRow(ByteSource& s, uint32_t count, const RowWindow& window) {
     RowCursor cursor{window};
     cursor.copy(s, count);
 }
 
-void unpackByteRun1(FILE* stream, int32_t count, uint8_t* dest, uint32_t destSize) {
+void unpackByteRun1(ByteSource& stream, int32_t count, uint8_t* dest, uint32_t destSize) {
     RowWindow window{dest, destSize ? destSize : 1, destSize, destSize ? 1u : 0u};
     unpackRow(stream, count, window);
 }

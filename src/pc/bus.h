@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bus's slice rule, shared by the platforms (pc.h has the reading side).
 #include "pc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The VGA DAC as the ports see it: 0x3C8 sets the write index, each write to
 // 0x3C9 sets the next of red, green, blue (6 bits), and after blue the index

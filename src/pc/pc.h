@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PC the show was written for: BIOS video modes, the VGA DAC ports, the
 // mode 0x13 display memory, the BIOS tick count, the console keyboard, Ctrl-C

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A key as a PC keyboard gives it to a program: its ASCII code, or for an
 // extended key 0 and then its scan code. Both the window and the terminal

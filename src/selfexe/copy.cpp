@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "copy.h"
 
 // Each progress line is flushed as it is written, so it stands in its place

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two byte copiers of the modes, with their progress lines on stdout.
 #include <cstdint>

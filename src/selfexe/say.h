@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One message, flushed at once, so stdout and stderr lines keep their order.
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A self-contained slideshow is the executable (its core) with picture FORMs
 // appended behind it. The core's length, and the two modes that strip the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The show's keys. A key press is read whole: an extended key (0, then its
 // scan code) is one press. Between fade levels the keys typed are taken into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The slideshow: the per-picture cycle with its hold and pause, the palette
 // fades, and the calibrated busy-wait delay that paces them.
@@ -5,12 +6,16 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "source.h"
+
 extern uint8_t loadedPalette[768];
 extern uint8_t shownPalette[768];
 extern uint16_t loopsPerMs;
 
-// Shows the FORMs of the stream, closes it and returns the close's result.
-int runSlideshow(FILE* stream, bool selfContained, int32_t coreLength, int32_t dataEnd);
+// Shows the FORMs of the source, closes it and returns the close's result.
+// A FORM that cannot be shown as painted is named once on stderr, by the
+// source's name.
+int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int64_t dataEnd);
 
 // False when an Escape stopped a fade: the show is to end.
 bool presentPicture(const uint8_t* picture);

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "iff.h"
 #include "keys.h"
@@ -92,20 +94,25 @@ static void holdPicture() {
     }
 }
 
-// After a hold whose key asked for another picture than the next.
-static void goTo(FILE* stream, KeyAction action) {
+// After a hold whose key asked for another picture than the next. A pipe
+// cannot go back: that is said, and the show goes on.
+static void goTo(ByteSource& source, KeyAction action) {
     const auto& starts = place.index.starts;
     int target = action == KeyAction::first ? 0 : place.current - 1;
     if (target < 0) target = int(starts.size()) - 1;  // before the first comes the last
-    fseeko(stream, starts[size_t(target)], SEEK_SET);
+    if (!seekSource(source, starts[size_t(target)]))
+        std::fprintf(stderr, "Cannot go back in %s: it cannot be read again\n", source.name);
 }
 
-int runSlideshow(FILE* stream, bool selfContained, int32_t coreLength, int32_t dataEnd) {
+int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int64_t dataEnd) {
     std::memset(shownPalette, 0, sizeof shownPalette);
     keepShowing = false;
     dropKeys();
-    place = Place{indexPictures(stream, selfContained, dataEnd), -1, selfContained};
+    place = Place{indexPictures(source, selfContained, dataEnd), -1, selfContained};
     int failedAllocations = 0;
+    long formIndex = 0;
+    long formsSpoken = 0;  // what is said about a FORM is said once, however often it is shown
+    bool saidReadError = false;
     setVideoMode(0x13);
     do {
         move = KeyAction::none;
@@ -115,10 +122,25 @@ int runSlideshow(FILE* stream, bool selfContained, int32_t coreLength, int32_t d
             if (++failedAllocations == maxFailedAllocations) keepShowing = false;
         } else {
             failedAllocations = 0;
-            int64_t start = ftello(stream);
-            keepShowing = readPicture(stream, picture, widthLimit, heightLimit, loadedPalette, paletteCapacity) == 0;
+            int64_t start = sourceTell(source);
+            int known = pictureAt(place.index, start);
+            if (known >= 0) formIndex = known;
+            PictureReport report;
+            ReadStatus status =
+                readPicture(source, picture, widthLimit, heightLimit, loadedPalette, paletteCapacity, &report);
+            std::string message = pictureMessage(source.name, formIndex, status, report);
+            if (source.readError && !saidReadError) {
+                // The data ended there: that, not the cut, is the news.
+                std::fprintf(stderr, "Cannot read %s: %s\n", source.name, std::strerror(source.readError));
+                saidReadError = true;
+            } else if (formIndex >= formsSpoken && !message.empty()) {
+                std::fprintf(stderr, "%s\n", message.c_str());
+            }
+            if (formIndex >= formsSpoken) formsSpoken = formIndex + 1;
+            ++formIndex;
+            keepShowing = status == ReadStatus::formRead;
             if (keepShowing) {
-                place.current = pictureAt(place.index, start);
+                place.current = known;
                 if (presentPicture(picture))
                     holdPicture();
                 else
@@ -127,10 +149,15 @@ int runSlideshow(FILE* stream, bool selfContained, int32_t coreLength, int32_t d
             std::free(picture);
         }
         // Fewer than 4 bytes cannot begin another FORM: the pictures start over.
-        if (selfContained && int64_t(int32_t(std::ftell(stream))) > int64_t(dataEnd) - 4)
-            std::fseek(stream, coreLength, SEEK_SET);
-        if (keepShowing && move != KeyAction::none && move != KeyAction::next) goTo(stream, move);
-    } while (keepShowing && !std::feof(stream));
+        if (selfContained && sourceTell(source) > dataEnd - 4) {
+            if (!seekSource(source, coreLength)) {
+                std::fprintf(stderr, "Cannot go back to the first picture in %s\n", source.name);
+                keepShowing = false;
+            }
+            formIndex = 0;
+        }
+        if (keepShowing && move != KeyAction::none && move != KeyAction::next) goTo(source, move);
+    } while (keepShowing && !source.eof);
     setVideoMode(0x03);
-    return std::fclose(stream) == 0 ? 0 : -1;
+    return closeSource(source);
 }

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The platform on a real terminal (tmux) without a display: one line says
 # the window cannot open, keys typed in the terminal arrive as PC codes
 # (escape sequences as one key, a lone Escape promptly), Ctrl-C ends the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The platform's window in a real X server: colours through the DAC, the
 # 4:3 picture with black bars, keys as PC codes, F11 full screen, Ctrl+C in
 # the window and closing it as Ctrl-C. Usage: pc_window.sh path/to/pcprobe

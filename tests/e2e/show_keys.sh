@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Keys of the show in a real X server, timed as a user sees them: Right
 # brings the next picture whole within a picture change (2.04 s, plus the
 # hold step in which the key is seen), and Escape in the middle of a fade

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # A self-contained show run from a terminal (tmux) with a display: the
 # introduction byte for byte, a key in the terminal to begin, the picture in
 # the window, then Ctrl-C typed in the terminal, and in a second run closing

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The viewer in a real X server, as a user sees it: a picture held on the
 # screen in the colours iffshot gives, Escape ending the show with status 0,
 # the pause indicator moving along the top row, and closing the window

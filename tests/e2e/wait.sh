@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the end-to-end tests: polling waits (up to 15 s each), so a slow
 # machine gets time without fixed sleeps.
 

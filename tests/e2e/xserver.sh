@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the window tests: a private Xvfb on a display number it picks
 # itself (-displayfd), openbox as window manager (SDL's full screen needs
 # one), pixel and window helpers, and cleanup on every exit. Scripts outside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -29,7 +30,7 @@ TEST(DecodePbmBody, WindowOfEveryShape) {
             Bytes pix = testPixels(c.w, c.h);
             Bytes form = makePbmForm(picture(c.w, c.h, pix, compression));
             Decoded d = decodeForm(form, palette);
-            EXPECT_EQ(d.status, 0);
+            EXPECT_EQ(d.status, ReadStatus::formRead);
             EXPECT_EQ(d.picture, windowOf(pix, c.w, c.h));
             EXPECT_EQ(d.end, long(form.size()));
         }
@@ -46,7 +47,7 @@ TEST(DecodePbmBody, StopsAfterTheLastRowAndDropsAPacketsExcess) {
     b.compression = 1;
     Stream s(body);
     std::vector<uint8_t> pic(pictureSize, 0);
-    decodePbmBody(s.f, b, pic.data(), widthLimit, heightLimit);
+    decodePbmBody(s.src, b, pic.data(), widthLimit, heightLimit);
     EXPECT_EQ(Bytes(pic.begin(), pic.begin() + 4), (Bytes{9, 9, 9, 0}));
     EXPECT_EQ(Bytes(pic.begin() + 320, pic.begin() + 324), (Bytes{1, 2, 3, 0}));
     EXPECT_EQ(s.tell(), 6);
@@ -54,7 +55,7 @@ TEST(DecodePbmBody, StopsAfterTheLastRowAndDropsAPacketsExcess) {
     b.compression = 0;
     Stream raw(Bytes{1, 2, 3, 4, 5, 6, 7});
     std::fill(pic.begin(), pic.end(), 0);
-    decodePbmBody(raw.f, b, pic.data(), widthLimit, heightLimit);
+    decodePbmBody(raw.src, b, pic.data(), widthLimit, heightLimit);
     EXPECT_EQ(Bytes(pic.begin() + 320, pic.begin() + 324), (Bytes{4, 5, 6, 0}));
     EXPECT_EQ(raw.tell(), 6);
 }
@@ -91,7 +92,7 @@ TEST(DecodeIlbmBody, PlanesWidthsAndMasks) {
             if (c.mask) p.mask = mask.data();
             Bytes form = makeIlbmForm(p);
             Decoded d = decodeForm(form, palette);
-            EXPECT_EQ(d.status, 0);
+            EXPECT_EQ(d.status, ReadStatus::formRead);
             EXPECT_EQ(d.picture, windowOf(pix, c.w, c.h));
             EXPECT_EQ(d.end, long(form.size()));
         }
@@ -109,7 +110,7 @@ TEST(DecodeIlbmBody, PlaneRowsArePaddedToWords) {
     b.nPlanes = 2;
     Stream s(body);
     std::vector<uint8_t> pic(pictureSize, 0);
-    decodeIlbmBody(s.f, b, pic.data(), widthLimit, heightLimit);
+    decodeIlbmBody(s.src, b, pic.data(), widthLimit, heightLimit);
     EXPECT_EQ(Bytes(pic.begin(), pic.begin() + 10), (Bytes{2, 2, 2, 2, 2, 2, 2, 2, 1, 0}));
     EXPECT_EQ(Bytes(pic.begin() + 320, pic.begin() + 330), (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 2, 0}));
     EXPECT_EQ(s.tell(), 8);
@@ -141,8 +142,8 @@ TEST(DecodeBodies, OtherCompressionReadsNothing) {
     b.compression = 2;
     std::vector<uint8_t> pic(pictureSize, 0);
     Stream s(Bytes(64000, 0x42));
-    decodePbmBody(s.f, b, pic.data(), widthLimit, heightLimit);
-    decodeIlbmBody(s.f, b, pic.data(), widthLimit, heightLimit);
+    decodePbmBody(s.src, b, pic.data(), widthLimit, heightLimit);
+    decodeIlbmBody(s.src, b, pic.data(), widthLimit, heightLimit);
     EXPECT_EQ(s.tell(), 0);
     EXPECT_EQ(pic, Bytes(pictureSize, 0));
 }

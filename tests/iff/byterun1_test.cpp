@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -46,7 +47,7 @@ TEST(UnpackByteRun1, Packets) {
         Stream s(c.input);
         std::vector<uint8_t> dest(size_t(std::max(c.count, 0)) + 127 + 16, 0xEE);
         uint32_t room = uint32_t(std::max(c.count, 0) + 127);
-        unpackByteRun1(s.f, c.count, dest.data(), room);
+        unpackByteRun1(s.src, c.count, dest.data(), room);
         EXPECT_EQ(Bytes(dest.begin(), dest.begin() + long(c.expected.size())), c.expected);
         EXPECT_EQ(s.tell(), c.end);
         for (size_t i = room; i < dest.size(); ++i) ASSERT_EQ(dest[i], 0xEE) << "written past the room at " << i;
@@ -63,17 +64,17 @@ TEST(UnpackIntoRowBuffer, Packets) {
     for (const auto& c : unpackCases()) {
         SCOPED_TRACE(c.name);
         Stream s(c.input);
-        unpackIntoRowBuffer(s.f, c.count);
+        unpackIntoRowBuffer(s.src, c.count);
         EXPECT_EQ(Bytes(RowBuffer, RowBuffer + c.expected.size()), c.expected);
         EXPECT_EQ(s.tell(), c.end);
 
         Bytes padded = cat({{0x77}, c.input, repeat(0x5A, 300)});
         Stream fast(padded), general(padded);
-        getc(fast.f);  // so the stream's buffer holds the rest
-        getc(general.f);
+        getByte(fast.src);
+        getByte(general.src);
         std::vector<uint8_t> expected(size_t(std::max(c.count, 0)) + 127);
-        unpackByteRun1(general.f, c.count, expected.data(), uint32_t(expected.size()));
-        unpackIntoRowBuffer(fast.f, c.count);
+        unpackByteRun1(general.src, c.count, expected.data(), uint32_t(expected.size()));
+        unpackIntoRowBuffer(fast.src, c.count);
         expected.resize(c.expected.size());
         EXPECT_EQ(Bytes(RowBuffer, RowBuffer + c.expected.size()), expected);
         EXPECT_EQ(fast.tell(), general.tell());
@@ -95,13 +96,16 @@ TEST(UnpackIntoRowBuffer, StoresWhatTheGeneralPathStores) {
                        size_t(150), size_t(1), size_t(0)}) {
         SCOPED_TRACE(testing::Message() << "cut at " << cut);
         Bytes input(packed.begin(), packed.begin() + long(cut));
-        Stream fast(input), general(input);
-        for (int y = 0; y < h; ++y) {
-            uint8_t expected[w + 127];
-            unpackByteRun1(general.f, w, expected, sizeof expected);
-            unpackIntoRowBuffer(fast.f, w);
-            ASSERT_EQ(Bytes(RowBuffer, RowBuffer + w), Bytes(expected, expected + w)) << "row " << y;
-            ASSERT_EQ(fast.tell(), general.tell()) << "row " << y;
+        // From memory, and from a file refilled 4,096 bytes at a time.
+        for (Via via : {Via::memory, Via::file}) {
+            Stream fast(input, via, 4096), general(input, via, 4096);
+            for (int y = 0; y < h; ++y) {
+                uint8_t expected[w + 127];
+                unpackByteRun1(general.src, w, expected, sizeof expected);
+                unpackIntoRowBuffer(fast.src, w);
+                ASSERT_EQ(Bytes(RowBuffer, RowBuffer + w), Bytes(expected, expected + w)) << "row " << y;
+                ASSERT_EQ(fast.tell(), general.tell()) << "row " << y;
+            }
         }
     }
 }
@@ -118,8 +122,8 @@ TEST(UnpackIntoRowBuffer, TheWidestRowThatFitsFillsItToTheLastByte) {
     packed.insert(packed.end(), {uint8_t(257 - (count - 1) % 128), 3, 0x7F});
     packed = cat({packed, testPalette(128), repeat(0x5A, 300)});
     Stream s(packed);
-    getc(s.f);
-    unpackIntoRowBuffer(s.f, count);
+    getByte(s.src);
+    unpackIntoRowBuffer(s.src, count);
     EXPECT_EQ(Bytes(RowBuffer, RowBuffer + rowBufferSize), row);
     EXPECT_EQ(s.tell(), long(packed.size() - 300));
 }
@@ -133,7 +137,7 @@ TEST(UnpackByteRun1, RowLongerThanTheDestinationIsConsumedWhole) {
     packed.push_back(0x5A);
     Stream s(packed);
     std::vector<uint8_t> dest(200, 0xEE);
-    unpackByteRun1(s.f, 3000, dest.data(), 100);
+    unpackByteRun1(s.src, 3000, dest.data(), 100);
     EXPECT_EQ(Bytes(dest.begin(), dest.begin() + 100), Bytes(row.begin(), row.begin() + 100));
     EXPECT_EQ(dest[100], 0xEE);
     EXPECT_EQ(s.tell(), long(packed.size() - 1));
@@ -165,7 +169,7 @@ TEST(PackByteRun1, RoundTripsAndIsShortest) {
         EXPECT_EQ(packed.size(), c.packedSize) << "row of " << c.row.size();
         Stream s(packed);
         std::vector<uint8_t> back(c.row.size() + 127, 0);
-        if (!c.row.empty()) unpackByteRun1(s.f, int32_t(c.row.size()), back.data(), uint32_t(back.size()));
+        if (!c.row.empty()) unpackByteRun1(s.src, int32_t(c.row.size()), back.data(), uint32_t(back.size()));
         EXPECT_EQ(Bytes(back.begin(), back.begin() + long(c.row.size())), c.row);
         EXPECT_EQ(s.tell(), long(packed.size())) << "no packet reaches past the row";
     }

@@ -1,20 +1,59 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test streams over bytes and the plain per-pixel planar conversion the
 // fast one must match.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <ostream>
 #include <vector>
 
 #include "iff.h"
 #include "iffwrite.h"
 
+inline std::ostream& operator<<(std::ostream& os, ReadStatus s) { return os << "ReadStatus " << int(s); }
+
+// Where a test's bytes come from: all at hand, a file that seeks, or a
+// stream that cannot seek, as a pipe.
+enum class Via { memory, file, pipe };
+inline const char* viaName(Via v) { return v == Via::memory ? "memory" : v == Via::file ? "file" : "pipe"; }
+
 struct Stream {
-    FILE* f;
-    explicit Stream(const Bytes& bytes) : f(tmpfile()) {
-        if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
-        rewind(f);
+    Bytes data;
+    size_t pipePos = 0;
+    std::unique_ptr<ByteSource> owned = std::make_unique<ByteSource>();
+    ByteSource& src = *owned;
+
+    // block: what one refill of a file or pipe asks for, small to reach
+    // the refills with few bytes.
+    explicit Stream(const Bytes& bytes, Via via = Via::memory, size_t block = sourceBlock) : data(bytes) {
+        if (via == Via::memory) {
+            sourceOfMemory(src, data.data(), data.size());
+            return;
+        }
+        FILE* f = nullptr;
+        if (via == Via::file) {
+            f = tmpfile();
+            if (!data.empty()) fwrite(data.data(), 1, data.size(), f);
+            rewind(f);
+        } else {
+            f = fopencookie(this, "rb", cookie_io_functions_t{readPipe, nullptr, nullptr, nullptr});
+        }
+        sourceOfFile(src, f, viaName(via));
+        src.block = block;
     }
-    ~Stream() { fclose(f); }
-    long tell() const { return ftell(f); }
+    Stream(const Stream&) = delete;
+    ~Stream() { closeSource(src); }
+    long tell() const { return long(sourceTell(src)); }
+
+    static ssize_t readPipe(void* cookie, char* buf, size_t n) {
+        auto* s = static_cast<Stream*>(cookie);
+        n = std::min(n, s->data.size() - s->pipePos);
+        memcpy(buf, s->data.data() + s->pipePos, n);
+        s->pipePos += n;
+        return ssize_t(n);
+    }
 };
 
 inline void referencePlanarToChunky(const uint8_t* row, uint8_t* dest, int nPlanes, uint32_t planeRowBytes,
@@ -51,15 +90,40 @@ inline std::vector<uint8_t> windowOf(const std::vector<uint8_t>& pixels, int w, 
 }
 
 struct Decoded {
-    int status;
+    ReadStatus status;
     long end;
     std::vector<uint8_t> picture = std::vector<uint8_t>(pictureSize, 0);
+    PictureReport report;
 };
 
-inline Decoded decodeForm(const Bytes& file, uint8_t* palette) {
-    Stream s(file);
+inline Decoded decodeForm(const Bytes& file, uint8_t* palette, Via via = Via::memory) {
+    Stream s(file, via);
     Decoded d{};
-    d.status = readPicture(s.f, d.picture.data(), widthLimit, heightLimit, palette, paletteCapacity);
+    d.status = readPicture(s.src, d.picture.data(), widthLimit, heightLimit, palette, paletteCapacity, &d.report);
     d.end = s.tell();
     return d;
+}
+
+struct Chunk {
+    uint32_t id;
+    Bytes data;
+};
+
+// BMHD, CMAP (when given), the chunks `before`, BODY, the chunks `after`.
+inline Bytes formWith(const IffPicture& p, uint32_t formType, const std::vector<Chunk>& before,
+                      const std::vector<Chunk>& after = {}) {
+    Bytes form = beginForm(formType);
+    appendChunk(form, fourCC("BMHD"), bitMapHeaderBytes(bitMapHeaderFor(p, formType)));
+    if (p.palette) appendChunk(form, fourCC("CMAP"), p.palette, p.paletteBytes);
+    for (const Chunk& c : before) appendChunk(form, c.id, c.data);
+    appendChunk(form, fourCC("BODY"), formType == fourCC("ILBM") ? ilbmBody(p) : pbmBody(p));
+    for (const Chunk& c : after) appendChunk(form, c.id, c.data);
+    finishForm(form);
+    return form;
+}
+
+inline Bytes be32Bytes(uint32_t v) {
+    Bytes b;
+    putBE32(b, v);
+    return b;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,24 +18,24 @@ TEST(PackByteRun1, AtLeastAsTightAsThePaintProgram) {
         Bytes file = readFile(entry.path());
         if (file.size() < 12 || memcmp(file.data() + 8, "PBM ", 4) != 0) continue;
         Stream s(file);
-        fseek(s.f, 12, SEEK_SET);
+        seekSource(s.src, 12);
         BitMapHeader bmhd{};
         for (;;) {
             ChunkHeader ck;
-            readChunkHeader(s.f, ck);
-            if (feof(s.f)) break;
+            readChunkHeader(s.src, ck);
+            if (s.src.eof) break;
             if (ck.ckID == fourCC("BMHD")) {
-                readBitMapHeader(s.f, bmhd);
+                readBitMapHeader(s.src, bmhd);
                 continue;
             }
             if (ck.ckID != fourCC("BODY")) {
-                fseek(s.f, long(ck.ckSize + (ck.ckSize & 1)), SEEK_CUR);
+                seekSource(s.src, s.tell() + ck.ckSize + (ck.ckSize & 1));
                 continue;
             }
             ASSERT_EQ(bmhd.compression, 1);
             long start = s.tell();
             std::vector<uint8_t> pixels(size_t(bmhd.w) * bmhd.h, 0);
-            decodePbmBody(s.f, bmhd, pixels.data(), int16_t(bmhd.w), int16_t(bmhd.h));
+            decodePbmBody(s.src, bmhd, pixels.data(), int16_t(bmhd.w), int16_t(bmhd.h));
             size_t used = size_t(s.tell() - start);
             Bytes packed;
             for (size_t y = 0; y < bmhd.h; ++y) packByteRun1(pixels.data() + y * bmhd.w, bmhd.w, packed);

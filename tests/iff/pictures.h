@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real pictures in ../shared/pictures/, when present.
 #include <filesystem>

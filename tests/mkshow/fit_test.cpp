@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include "fit.h"
@@ -43,6 +44,10 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FitTest,
                              FitCase{600, 800, true, {0, 175, 600, 450, 0, 0, 320, 200}},
                              // Extremes still cover at least one pixel, centred.
                              FitCase{1, 1, false, {0, 0, 1, 1, 40, 0, 240, 200}},
-                             FitCase{10000, 1, false, {0, 0, 10000, 1, 0, 99, 320, 1}}));
+                             FitCase{10000, 1, false, {0, 0, 10000, 1, 0, 99, 320, 1}}),
+                         [](const auto& info) {
+                             const FitCase& c = info.param;
+                             return std::to_string(c.width) + "x" + std::to_string(c.height) + (c.fill ? "Fill" : "");
+                         });
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real build/mkshow on small pictures made here, its output read back
 // with the viewer's own reader.
 #include <gtest/gtest.h>
@@ -43,16 +44,17 @@ std::vector<Picture> readForms(const std::string& path, long offset) {
     std::vector<Picture> pictures;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return pictures;
-    std::fseek(f, offset, SEEK_SET);
+    auto source = std::make_unique<ByteSource>();
+    sourceOfFile(*source, f, path.c_str());
+    seekSource(*source, offset);
     for (;;) {
         Picture p{std::vector<uint8_t>(pictureSize), std::vector<uint8_t>(paletteCapacity)};
-        if (readPicture(f, p.pixels.data(), widthLimit, heightLimit, p.palette.data(), paletteCapacity) != 0) break;
+        if (readPicture(*source, p.pixels.data(), widthLimit, heightLimit, p.palette.data(), paletteCapacity) !=
+            ReadStatus::formRead)
+            break;
         pictures.push_back(p);
-        int c = std::getc(f);
-        if (c == EOF) break;
-        std::ungetc(c, f);
     }
-    std::fclose(f);
+    closeSource(*source);
     return pictures;
 }
 
@@ -264,7 +266,7 @@ TEST_F(MkshowE2e, RefusesWhatItCannotDo) {
     for (const Case& c :
          {Case{{}, "Usage: mkshow"}, Case{{"--colors", "1", path("a.png")}, "mkshow: --colors takes"},
           Case{{"--colors", "300", path("a.png")}, "mkshow: --colors takes"},
-          Case{{"--frobnicate", path("a.png")}, "Usage: mkshow"},
+          Case{{"--frobnicate", path("a.png")}, "mkshow: unknown option --frobnicate"},
           Case{{"--viewer", path("none"), "-o", path("s"), path("a.png")}, "Cannot find the viewer " + path("none")}}) {
         Result r = mkshow(c.args);
         EXPECT_EQ(r.status, 2);

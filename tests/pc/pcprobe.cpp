@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program on the real platform for the window and terminal tests:
 // mode 0x13 with four coloured quadrants, then every key code read is
 // printed on its own line until Escape. With -h a Ctrl-C handler prints

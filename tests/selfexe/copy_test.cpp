@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -90,7 +91,8 @@ TEST_P(AppendFile, CopiesAllCountingUpEvery256Bytes) {
     std::fclose(target);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, AppendFile, testing::Values(0, 255, 256, 512, 7954));
+INSTANTIATE_TEST_SUITE_P(Lengths, AppendFile, testing::Values(0, 255, 256, 512, 7954),
+                         [](const auto& info) { return "Bytes" + std::to_string(info.param); });
 
 TEST(Copiers, ReportATargetThatTakesNoBytes) {
     FILE* full = std::fopen("/dev/full", "wb");

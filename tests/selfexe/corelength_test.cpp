@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -194,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P(Headers, MzCoreLength,
                          testing::Values(MzCase{473, 37, 18905}, MzCase{100, 1, 100}, MzCase{511, 128, 65535},
                                          MzCase{1, 1, 1}, MzCase{0, 2, 1024},  // last page full
                                          MzCase{10, 300, 153098},              // past 64 KiB
-                                         MzCase{512, 1, 0}, MzCase{100, 0, 0}));
+                                         MzCase{512, 1, 0}, MzCase{100, 0, 0}),
+                         [](const auto& info) {
+                             return "Pages" + std::to_string(info.param.pages) + "Last" +
+                                    std::to_string(info.param.lastPageBytes);
+                         });
 
 TEST(CoreLengthRefuses, WhatIsNoExecutableOrCannotBeRead) {
     EXPECT_EQ(coreLengthOf({}), 0);

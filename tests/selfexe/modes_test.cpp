@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The maintenance modes of the built program, run as a user would run them,
 // on copies of it in scratch directories.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include "fakepc.h"
@@ -51,7 +52,8 @@ TEST_P(CalibrationCases, LoopsAndTicksSpent) {
     EXPECT_EQ(busClock.virtualNs - calibrationEnd, waitCycles * c.cycleNs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, CalibrationCases, ::testing::ValuesIn(calibrations));
+INSTANTIATE_TEST_SUITE_P(Machines, CalibrationCases, ::testing::ValuesIn(calibrations),
+                         [](const auto& info) { return "Cycle" + std::to_string(info.param.cycleNs) + "ns"; });
 
 TEST(Delay, FiveTickCalibrationLeaves725MsOfAThousand) {
     freshMachine(6241);

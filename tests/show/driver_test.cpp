@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,7 +63,6 @@ protected:
         }
         return {status, ::testing::internal::GetCapturedStdout()};
     }
-    bool coreMeasured() { return exeCoreLength(fakePc.exePath.c_str()) == 64; }
     std::vector<int> modes() {
         std::vector<int> seen;
         for (auto& m : fakePc.modeSets) seen.push_back(m.value);
@@ -70,12 +70,10 @@ protected:
     }
 };
 
-#define NEEDS_CORE_LENGTH() \
-    if (!coreMeasured()) GTEST_SKIP() << "the core length of an MZ file is not measured yet"
-
 TEST_F(Driver, MissingPictureFileIs255AfterTheBannerAlone) {
-    // Only the whole argument is an option: these are all paths.
-    for (const char* arg : {"/nonexistent/pictures.lbm", "-cx", "-a-", "-", "c", "-c ", ""}) {
+    // Only the whole argument is an option: these are all paths (other
+    // arguments led by a hyphen are refused before the driver runs).
+    for (const char* arg : {"/nonexistent/pictures.lbm", "./-cx", "./-a", "-", "c", ""}) {
         SetUp();
         Outcome r = run({arg, "-c"});
         EXPECT_EQ(r.status, 255) << arg;
@@ -86,7 +84,7 @@ TEST_F(Driver, MissingPictureFileIs255AfterTheBannerAlone) {
 
 TEST_F(Driver, UnreadableOwnExecutableEndsWithZeroAfterTheBanner) {
     fakePc.exePath = "/nonexistent/vgashow";
-    if (exeCoreLength(fakePc.exePath.c_str()) != 0) GTEST_SKIP() << "the core length reader is not here yet";
+    ASSERT_EQ(exeCoreLength(fakePc.exePath.c_str()), 0);
     for (std::vector<std::string> args : {std::vector<std::string>{}, {"-c"}, {"-A", "x"}, {"pictures.lbm"}}) {
         SetUp();
         fakePc.exePath = "/nonexistent/vgashow";
@@ -154,12 +152,10 @@ TEST_F(Driver, BareCoreShowsNothingAndEndsWithZero) {
 }
 
 TEST_F(Driver, SelfContainedShowLoopsFromTheCore) {
-    NEEDS_CORE_LENGTH();
     Bytes exe = mzCore();
     append(exe, testForm(0));
     append(exe, testForm(1));
     fakePc.exePath = writeTempFile(name("exe"), exe);
-    NEEDS_READER();
     // An extended key starts the show, read whole: nothing of it is left to
     // pause the first hold.
     scriptKey(0, 0);
@@ -177,11 +173,36 @@ TEST_F(Driver, SelfContainedShowLoopsFromTheCore) {
     EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
 }
 
+// The show measures where its pictures end in 64 bits: past a picture of
+// 2.3 GB (a sparse file) the one after it still comes.
+TEST_F(Driver, SelfContainedShowOver2GiB) {
+    const uint32_t big = 2'300'000'000u;
+    Bytes exe = mzCore();
+    append(exe, testForm(0));
+    Bytes second = testForm(1);
+    putBE32(second, fourCC("ANNO"));
+    putBE32(second, big);
+    uint32_t size = uint32_t(second.size() - 8) + big;
+    for (int i = 0; i < 4; ++i) second[4 + i] = uint8_t(size >> (24 - 8 * i));
+    append(exe, second);
+    fakePc.exePath = writeTempFile(name("exe"), exe);
+    FILE* f = std::fopen(fakePc.exePath.c_str(), "r+b");
+    ASSERT_EQ(fseeko(f, off_t(exe.size()) + big, SEEK_SET), 0);
+    Bytes third = testForm(2);
+    std::fwrite(third.data(), 1, third.size(), f);
+    std::fclose(f);
+    scriptKey(0, 'k');
+    scriptKey(17'000'000'000, 27);  // in the third picture's hold
+    Outcome r = run({});
+    std::remove(fakePc.exePath.c_str());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(fakePc.frameMoves.size(), 3u);
+    EXPECT_EQ(std::memcmp(fakePc.frameBuffer, testPixels(2).data(), 64000), 0);
+}
+
 // Ctrl-C is noticed at the end of the bus's slice, wherever the show stands:
 // in the calibration, a fade, the hold, a pause.
 TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
-    NEEDS_CORE_LENGTH();
-    NEEDS_READER();
     struct Case {
         const char* where;
         int64_t atNs;
@@ -217,7 +238,6 @@ TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
 }
 
 TEST_F(Driver, CtrlCInFileModeTakesTheDefaultAction) {
-    NEEDS_READER();
     std::string pictures = writeTempFile(name("pictures"), testForm(0));
     scriptKey(3'000'000'000, fakeCtrlC);
     static void* inUse;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Tiny uncompressed 320 x 200 "PBM " FORMs for the show's tests, and the
 // virtual-time figures of the delay at its default speed.
@@ -5,38 +6,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "iff.h"
-
-using Bytes = std::vector<uint8_t>;
-
-inline void putBE32(Bytes& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
-}
-inline void putText(Bytes& out, const char* fourCC) { out.insert(out.end(), fourCC, fourCC + 4); }
+#include "iffwrite.h"
 
 // pixels: 64,000 palette indices; palette: 768 bytes.
 inline Bytes pbmForm(const Bytes& pixels, const Bytes& palette) {
-    Bytes body;
-    putText(body, "PBM ");
-    putText(body, "BMHD");
-    putBE32(body, 20);
-    const uint8_t bmhd[20] = {320 >> 8, 320 & 0xFF, 0, 200, 0, 0, 0,        0,          8, 0,
-                              0,        0,          0, 0,   1, 1, 320 >> 8, 320 & 0xFF, 0, 200};
-    body.insert(body.end(), bmhd, bmhd + 20);
-    putText(body, "CMAP");
-    putBE32(body, 768);
-    body.insert(body.end(), palette.begin(), palette.end());
-    putText(body, "BODY");
-    putBE32(body, 64000);
-    body.insert(body.end(), pixels.begin(), pixels.end());
-    Bytes form;
-    putText(form, "FORM");
-    putBE32(form, uint32_t(body.size()));
-    form.insert(form.end(), body.begin(), body.end());
-    return form;
+    IffPicture pic;
+    pic.pixels = pixels.data();
+    pic.palette = palette.data();
+    pic.compression = 0;
+    return makePbmForm(pic);
 }
 
 // Picture number k: every pixel k + 1 but row 0, which counts up from k, and a
@@ -60,12 +43,16 @@ inline Bytes testForm(int k) { return pbmForm(testPixels(k), testPalette(k)); }
 
 inline void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
-// A stream over the bytes (a real FILE*, as the show reads it).
-inline FILE* streamOf(const Bytes& data) {
+// A source over the bytes in a file, as the show reads it; the show closes
+// it. The source lives as long as the test.
+inline ByteSource& sourceOf(const Bytes& data, const char* name = "pictures.lbm") {
+    static std::unique_ptr<ByteSource> source;
+    source = std::make_unique<ByteSource>();
     FILE* f = std::tmpfile();
     if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
     std::rewind(f);
-    return f;
+    sourceOfFile(*source, f, name);
+    return *source;
 }
 
 inline std::string writeTempFile(const std::string& name, const Bytes& data) {
@@ -75,17 +62,6 @@ inline std::string writeTempFile(const std::string& name, const Bytes& data) {
     std::fclose(f);
     return path;
 }
-
-// The show's tests need a reader that decodes the plain FORMs above.
-inline bool readerHere() {
-    Bytes picture(64000), palette(768);
-    FILE* f = streamOf(testForm(0));
-    int status = readPicture(f, picture.data(), 320, 200, palette.data(), 768);
-    std::fclose(f);
-    return status == 0 && picture == testPixels(0);
-}
-#define NEEDS_READER() \
-    if (!readerHere()) GTEST_SKIP() << "the picture reader cannot decode a plain PBM FORM yet"
 
 // One tick of the BIOS timer in virtual time, and the delay's costs at the
 // default bus cycle of 1 us, where the calibration finds 998 loops a ms.

@@ -1,11 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "fakepc.h"
 #include "iff.h"
+#include "iffwrite.h"
 #include "pbmform.h"
 #include "show.h"
 
@@ -29,10 +33,10 @@ protected:
     }
     void TearDown() override { pictureAllocator = std::calloc; }
 
-    int show(const Bytes& data, bool selfContained = false, int32_t coreLength = 0) {
-        FILE* f = streamOf(data);
-        std::fseek(f, coreLength, SEEK_SET);
-        return runSlideshow(f, selfContained, coreLength, int32_t(data.size()));
+    int show(const Bytes& data, bool selfContained = false, int64_t coreLength = 0) {
+        ByteSource& source = sourceOf(data);
+        seekSource(source, coreLength);
+        return runSlideshow(source, selfContained, coreLength, int64_t(data.size()));
     }
     bool frameIs(int k) { return std::memcmp(fakePc.frameBuffer, testPixels(k).data(), 64000) == 0; }
     bool modesWere(std::initializer_list<int> modes) {
@@ -44,7 +48,6 @@ protected:
 };
 
 TEST_F(Show, FileModeShowsEachFormOnceAndLeavesTheLastUp) {
-    NEEDS_READER();
     for (int n : {1, 3}) {
         SetUp();
         fakePc.recordPorts = true;
@@ -87,7 +90,6 @@ TEST_F(Show, NoPictureSwitchesToGraphicsAndStraightBack) {
 // Escape in a fade ends the show at the next level, where the fade stands;
 // any other key typed in a fade acts after the first hold step, as designed.
 TEST_F(Show, KeysDuringTheFade) {
-    NEEDS_READER();
     for (int64_t at : {int64_t(10), int64_t(1'000'000'000), fadesNs - 10}) {
         SetUp();
         fakePc.recordPorts = true;
@@ -112,7 +114,6 @@ TEST_F(Show, KeysDuringTheFade) {
 
 // A pause begun in hold step k leaves 49 - k steps after it.
 TEST_F(Show, PauseInStepKLeavesTheRestOfTheHold) {
-    NEEDS_READER();
     for (int k : {0, 17, 49}) {
         SetUp();
         int64_t pauseStart = fadesNs + (k + 1) * stepNs;
@@ -129,7 +130,6 @@ TEST_F(Show, PauseInStepKLeavesTheRestOfTheHold) {
 }
 
 TEST_F(Show, TwoQuickKeysPauseAndResumeAfterColumnZero) {
-    NEEDS_READER();
     scriptKey(fadesNs + 250'000'000, 'x');
     scriptKey(fadesNs + 260'000'000, 'y');
     show(testForm(0));
@@ -144,7 +144,6 @@ TEST_F(Show, TwoQuickKeysPauseAndResumeAfterColumnZero) {
 }
 
 TEST_F(Show, EscapeInThePauseRestoresThePixelThenEnds) {
-    NEEDS_READER();
     scriptKey(fadesNs + 10, 'p');
     scriptKey(fadesNs + stepNs + 5 * columnNs + 10, 27);  // seen after column 5
     Bytes file = testForm(0);
@@ -161,7 +160,6 @@ TEST_F(Show, EscapeInThePauseRestoresThePixelThenEnds) {
 }
 
 TEST_F(Show, IndicatorSweepsRowZeroBackAndForth) {
-    NEEDS_READER();
     const int columns = 700;
     scriptKey(fadesNs + 10, 'p');
     scriptKey(fadesNs + stepNs + (columns - 1) * columnNs + 10, 'p');
@@ -193,7 +191,6 @@ TEST_F(Show, IndicatorSweepsRowZeroBackAndForth) {
 // when fewer than 4 bytes are left (or the FORM ran past the end); 4 bytes
 // that begin no picture end the show.
 TEST_F(Show, SelfContainedEndOfData) {
-    NEEDS_READER();
     struct Case {
         const char* name;
         Bytes tail;
@@ -218,6 +215,104 @@ TEST_F(Show, SelfContainedEndOfData) {
         EXPECT_TRUE(frameIs(c.loops ? 0 : 1)) << c.name;
         EXPECT_EQ(fakePc.keysRead.size(), c.loops ? 1u : 0u) << c.name;
     }
+}
+
+// A FORM that cannot be shown as painted is shown as it decodes, and named
+// once on stderr: in a self-contained show not again on every round.
+TEST_F(Show, SaysOnceWhatAFormCannotShow) {
+    Bytes pix = testPixels(0), pal = testPalette(0);
+    IffPicture p;
+    p.pixels = pix.data();
+    p.palette = pal.data();
+    p.nPlanes = 6;
+    Bytes ham = beginForm(fourCC("ILBM"));
+    appendChunk(ham, fourCC("BMHD"), bitMapHeaderBytes(bitMapHeaderFor(p, fourCC("ILBM"))));
+    appendChunk(ham, fourCC("CMAP"), pal);
+    appendChunk(ham, fourCC("CAMG"), Bytes{0, 0, 0x08, 0});
+    appendChunk(ham, fourCC("BODY"), ilbmBody(p));
+    finishForm(ham);
+    const std::string said = "pictures.lbm, FORM 1: HAM6 colours; it cannot be shown as painted, mkshow converts it\n";
+
+    Bytes file = testForm(0);
+    append(file, ham);
+    append(file, testForm(2));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(show(file), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), said);
+    EXPECT_EQ(fakePc.frameMoves.size(), 3u);
+
+    SetUp();
+    Bytes exe(16, 'C');
+    append(exe, testForm(0));
+    append(exe, ham);
+    scriptKey(5 * cycleNs + fadesNs + 10, 27);  // in the sixth picture's hold
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(show(exe, true, 16), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), said);
+    EXPECT_EQ(fakePc.frameMoves.size(), 6u);
+}
+
+// Positions past 2 GiB: a self-contained show with a picture of 2.3 GB in
+// it (a sparse file) shows the pictures after it and then starts over.
+TEST_F(Show, SelfContainedShowOver2GiBLoops) {
+    const uint32_t big = 2'300'000'000u;
+    Bytes second = testForm(1);
+    putBE32(second, fourCC("ANNO"));
+    putBE32(second, big);
+    uint32_t size = uint32_t(second.size() - 8) + big;
+    for (int i = 0; i < 4; ++i) second[4 + i] = uint8_t(size >> (24 - 8 * i));
+    std::string path = std::string(::testing::TempDir()) + "sparse-show";
+    FILE* f = std::fopen(path.c_str(), "w+b");
+    ASSERT_NE(f, nullptr);
+    Bytes head(16, 'C');
+    append(head, testForm(0));
+    append(head, second);
+    std::fwrite(head.data(), 1, head.size(), f);
+    ASSERT_EQ(fseeko(f, off_t(head.size()) + big, SEEK_SET), 0);
+    Bytes third = testForm(2);
+    std::fwrite(third.data(), 1, third.size(), f);
+    int64_t dataEnd = int64_t(ftello(f));
+    ASSERT_GT(dataEnd, int64_t(1) << 31);
+    std::fclose(f);
+    // Escape in the hold of the n-th picture shown leaves that one up.
+    const int expected[] = {0, 1, 2, 0, 1};
+    for (int n = 0; n < 5; ++n) {
+        SetUp();
+        auto source = std::make_unique<ByteSource>();
+        sourceOfFile(*source, std::fopen(path.c_str(), "rb"), path.c_str());
+        ASSERT_TRUE(seekSource(*source, 16));
+        scriptKey(n * cycleNs + fadesNs + 10, 27);
+        EXPECT_EQ(runSlideshow(*source, true, 16, dataEnd), 0);
+        EXPECT_EQ(fakePc.frameMoves.size(), size_t(n + 1));
+        EXPECT_TRUE(frameIs(expected[n])) << "picture " << n << " shown";
+    }
+    std::remove(path.c_str());
+}
+
+// A read error ends the data where it happens, and is named once.
+TEST_F(Show, AReadErrorIsNamed) {
+    static Bytes file;
+    file = testForm(0);
+    append(file, testForm(1));
+    static size_t at;
+    at = 0;
+    auto failingRead = [](void*, char* buf, size_t n) -> ssize_t {
+        if (at >= 100000) {
+            errno = EIO;
+            return -1;
+        }
+        n = std::min(n, 100000 - at);
+        std::memcpy(buf, file.data() + at, n);
+        at += n;
+        return ssize_t(n);
+    };
+    FILE* f = fopencookie(nullptr, "rb", cookie_io_functions_t{failingRead, nullptr, nullptr, nullptr});
+    auto source = std::make_unique<ByteSource>();
+    sourceOfFile(*source, f, "pictures.lbm");
+    ::testing::internal::CaptureStderr();
+    runSlideshow(*source, false, 0, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot read pictures.lbm: Input/output error\n");
+    EXPECT_EQ(fakePc.frameMoves.size(), 2u) << "the second, cut short, is shown as far as it came";
 }
 
 // The keys that move through the pictures, in a self-contained show of
@@ -339,7 +434,6 @@ TEST_F(Show, AllocationFailures) {
         {"+-", 2, 1, 3, 4},  // failing for good ends the show after three
     };
     for (auto& c : cases) {
-        if (c.shown && !readerHere()) GTEST_SKIP() << "the picture reader cannot decode a plain PBM FORM yet";
         SetUp();
         allocationScript = c.script;
         allocationCalls = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One picture file to one screen picture: load, fit, resample, quantise.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a picture goes on the screen. A VGA monitor shows the 320 x 200
 // mode 4:3, so each pixel is 1.2 times as tall as wide: a picture of square

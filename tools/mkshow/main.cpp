@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mkshow: ordinary picture files to the viewer's pictures, or straight to a
 // self-contained show.
 #include <algorithm>
@@ -21,14 +22,26 @@
 
 namespace {
 
+// What --help says is what man/mkshow.1 and the bash completion say: a test
+// compares their options.
 const char usage[] =
     "Usage: mkshow [-o SHOW] [--fill] [--colors N] PICTURE...\n"
     "Turns PNG, JPEG, GIF and BMP pictures into 320 x 200 pictures in 256 colours.\n"
     "  -o SHOW      make one self-contained slideshow SHOW of all the pictures\n"
     "               (without it, each PICTURE gets a .lbm beside it)\n"
     "  --fill       fill the screen, cropping what sticks out, instead of black bars\n"
-    "  --colors N   at most N colours a picture, 2 to 256 (default 256)\n"
-    "  --viewer V   the viewer to copy for -o (default: vgashow beside mkshow)\n";
+    "  --colors N   at most N colours a picture, 2 to 256 (default 256; also --colours)\n"
+    "  --viewer V   the viewer to copy for -o (default: vgashow beside mkshow)\n"
+    "  --help, -h   this text\n"
+    "  --version    the version and the licence\n";
+
+const char licence[] =
+    "Copyright (c) 2026 The vgashow authors\n"
+    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n"
+    "The shows it makes carry only the viewer, under the MIT licence (vgashow --version),\n"
+    "and your pictures.\n";
 
 struct Options {
     std::string show;  // empty: one .lbm a picture
@@ -37,35 +50,54 @@ struct Options {
     std::vector<std::string> pictures;
 };
 
-bool parseArguments(int argc, char** argv, Options& o) {
+// -1: go on with the work; otherwise the status to end with, its text written.
+int parseArguments(int argc, char** argv, Options& o) {
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
+        bool takesValue = a == "-o" || a == "--colors" || a == "--colours" || a == "--viewer";
         if (optionsDone || a.empty() || a[0] != '-' || a == "-") {
             o.pictures.push_back(a);
         } else if (a == "--") {
             optionsDone = true;
-        } else if (a == "-o" && hasValue) {
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("mkshow %s\n%s", VGASHOW_VERSION, licence);
+            return 0;
+        } else if (takesValue && !hasValue) {
+            std::fprintf(stderr, "mkshow: %s needs a value (mkshow --help lists the options)\n", a.c_str());
+            return 2;
+        } else if (a == "-o") {
             o.show = argv[++i];
-            if (o.show.empty()) return false;
+            if (o.show.empty()) {
+                std::fprintf(stderr, "mkshow: -o needs the name of the show\n");
+                return 2;
+            }
         } else if (a == "--fill") {
             o.convert.fill = true;
-        } else if ((a == "--colors" || a == "--colours") && hasValue) {
+        } else if (a == "--colors" || a == "--colours") {
             char* end;
             long n = std::strtol(argv[++i], &end, 10);
             if (*end || n < 2 || n > 256) {
                 std::fprintf(stderr, "mkshow: --colors takes a number from 2 to 256\n");
-                return false;
+                return 2;
             }
             o.convert.colours = int(n);
-        } else if (a == "--viewer" && hasValue) {
+        } else if (a == "--viewer") {
             o.viewer = argv[++i];
         } else {
-            return false;
+            std::fprintf(stderr, "mkshow: unknown option %s (mkshow --help lists them)\n", a.c_str());
+            return 2;
         }
     }
-    return !o.pictures.empty();
+    if (o.pictures.empty()) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    return -1;
 }
 
 struct Job {
@@ -105,10 +137,7 @@ void convertOne(Job& job, const Options& o, const std::string& pieceDir, size_t 
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parseArguments(argc, argv, o)) {
-        std::fputs(usage, stderr);
-        return 2;
-    }
+    if (int status = parseArguments(argc, argv, o); status >= 0) return status;
     bool showMode = !o.show.empty();
     if (showMode) {
         if (o.viewer.empty()) o.viewer = defaultViewerPath();

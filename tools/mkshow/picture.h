@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two pictures mkshow deals in: what a loader gives (any size, RGBA,
 // 8-bit sRGB) and what the viewer shows (320 x 200 palette indices and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Palette and dithering by libimagequant, told that the DAC keeps only the
 // upper six bits of each component, so it chooses among the colours the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Resampling in linear light: averaging sRGB values directly darkens fine
 // detail and bright edges, so pixels go to linear light, through a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A self-contained show: a copy of the viewer that appends the pictures to
 // itself with its own "-a", exactly as a user would do it by hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The test platform: the emulated PC's bus clock against a simulated real
 // clock that only its waits move on, so a whole show runs in virtual time in

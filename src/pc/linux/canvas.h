@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's own pixels: the 320 x 200 frame in the DAC's colours, scaled
 // nearest neighbour into the letterbox, black bars around. A change to a few

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one key queue: the window's key events (display thread) and the
 // terminal (show thread) put keys in, keyAvailable and readKey take codes out.

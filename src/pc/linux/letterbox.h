@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the 320 x 200 picture goes in a window: the largest 4:3 rectangle,
 // centred, black bars around it, as a VGA monitor stretched mode 0x13.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sdlapi.h"
 
 #include <dlfcn.h>

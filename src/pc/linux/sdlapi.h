@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SDL2 is loaded when the window first opens, so the executable itself needs
 // only the C library. The header gives types and constants; the functions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Standard input as the keyboard: a terminal in non-canonical mode without
 // echo, so type-ahead is neither echoed nor held back until Enter; any other

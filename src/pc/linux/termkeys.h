@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Terminal bytes to PC key codes. A terminal sends a key as one byte or as an
 // escape sequence; a PC gives a key as its ASCII code or, for an extended key,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The VGA side shared by the show's thread (which writes it) and the display
 // thread (which shows it): the mode 0x13 frame buffer and the DAC.

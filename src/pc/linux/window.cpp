@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pixel pipeline: the show writes palette indices into the frame buffer
 // and 6-bit colours into the DAC (vga.cpp). Up to 70 times a second, when
 // either changed, the display thread copies both under the lock and draws

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window: a thread that owns every SDL call and shows the frame buffer
 // through the DAC at the mode's 70 Hz.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windowkeys.h"
 
 PcKey windowKey(SDL_Keycode sym, Uint16 mod) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's keys as a PC gives them. SDL reports printable keys as text
 // (so the keyboard layout and Shift are the system's) and the others as key

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#include "usage.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+// What --help says is what man/vgashow.1 says: a test compares the options,
+// keys and statuses of the two.
+const char helpText[] =
+    "Usage: vgashow FILE...      show the pictures in each FILE once, in order\n"
+    "       vgashow              show the pictures appended to this program, endlessly\n"
+    "       vgashow -a FILE...   append picture files to this program, making a show\n"
+    "       vgashow -c           strip this program back to the bare viewer\n"
+    "       vgashow --help       this text (also -h)\n"
+    "       vgashow --version    the version and the licence\n"
+    "\n"
+    "Shows 320 x 200 pictures in 256 colours stored as IFF (FORM PBM or ILBM), each\n"
+    "faded in, held about five seconds and faded out. -a and -c may be written in\n"
+    "capitals; a file whose name begins with - is given as ./-name.\n"
+    "The show opens a window. Started without a terminal (from a file manager), it\n"
+    "shows its introduction in the window too; where no window can open, it draws\n"
+    "the pictures in the terminal.\n"
+    "\n"
+    "Keys during the show:\n"
+    "  Right, PageDown     next picture\n"
+    "  Left, PageUp        previous picture\n"
+    "  Home                first picture\n"
+    "  Escape              end the show\n"
+    "  Ctrl-C              end the program; closing the window does the same\n"
+    "  Alt+Enter, F11      full screen on and off\n"
+    "  any other key       pause; any key resumes\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the show ended, or -a or -c did all it was asked\n"
+    "  1    a file could not be shown or appended, -a or -c failed, or the program\n"
+    "       cannot read its own file\n"
+    "  2    nothing is appended to this program, or an unknown option\n"
+    "  255  no file could be opened\n";
+
+// The whole notice: it is all a person who passes a show on has to keep.
+const char licenceNotice[] =
+    "The viewer, and every show made with it, is under the MIT licence (the\n"
+    "pictures in a show belong to whoever made them):\n"
+    "\n"
+    "Copyright (c) 2026 The vgashow authors\n"
+    "\n"
+    "Permission is hereby granted, free of charge, to any person obtaining a copy\n"
+    "of this software and associated documentation files (the \"Software\"), to deal\n"
+    "in the Software without restriction, including without limitation the rights\n"
+    "to use, copy, modify, merge, publish, distribute, sublicense, and/or sell\n"
+    "copies of the Software, and to permit persons to whom the Software is\n"
+    "furnished to do so, subject to the following conditions:\n"
+    "\n"
+    "The above copyright notice and this permission notice shall be included in all\n"
+    "copies or substantial portions of the Software.\n"
+    "\n"
+    "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\n"
+    "IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,\n"
+    "FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE\n"
+    "AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER\n"
+    "LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,\n"
+    "OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE\n"
+    "SOFTWARE.\n";
+
+int answerConventions(int argc, char** argv) {
+    if (argc < 2) return -1;
+    const char* arg = argv[1];
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+        std::fputs(helpText, stdout);
+        return 0;
+    }
+    if (std::strcmp(arg, "--version") == 0) {
+        std::printf("vgashow %s\n\n%s", VGASHOW_VERSION, licenceNotice);
+        return 0;
+    }
+    // "-" alone stays a file name, as does anything not led by a hyphen.
+    if (arg[0] != '-' || arg[1] == '\0' || strcasecmp(arg, "-a") == 0 || strcasecmp(arg, "-c") == 0) return -1;
+    std::fprintf(stderr, "vgashow: unknown option %s (vgashow --help lists them; a file named %s is given as ./%s)\n",
+                 arg, arg, arg);
+    return 2;
+}

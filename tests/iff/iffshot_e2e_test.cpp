@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+// The real iffshot on files made here: through a pipe as from the disk, and
+// what it says about a picture it cannot render as painted.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "fixture.h"
+#include "pictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string err;
+};
+
+Outcome sh(const std::string& command, const fs::path& dir) {
+    fs::path err = dir / "stderr";
+    int raw = system(("bash -c '" + command + "' 2>'" + err.string() + "'").c_str());
+    Bytes e = readFile(err);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(e.begin(), e.end())};
+}
+
+class IffshotE2e : public testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("iffshot-e2e-" + std::to_string(getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path write(const char* name, const Bytes& data) {
+        fs::path p = dir / name;
+        FILE* f = fopen(p.c_str(), "wb");
+        fwrite(data.data(), 1, data.size(), f);
+        fclose(f);
+        return p;
+    }
+};
+
+// Three FORMs, one of them with a chunk after its BODY: FORM for FORM the
+// same picture from the file and from <(cat file).
+TEST_F(IffshotE2e, APipeRendersAsTheFile) {
+    Bytes pixA = testPixels(320, 200), pixB = testPixels(100, 60, 5), palA = testPalette(768),
+          palB = testPalette(96, 9);
+    IffPicture a;
+    a.pixels = pixA.data();
+    a.palette = palA.data();
+    IffPicture b;
+    b.w = 100;
+    b.h = 60;
+    b.pixels = pixB.data();
+    b.palette = palB.data();
+    b.paletteBytes = palB.size();
+    b.nPlanes = 5;
+    Bytes file = formWith(a, fourCC("PBM "), {}, {{fourCC("ANNO"), Bytes(70000, 'C')}});
+    Bytes second = formWith(b, fourCC("ILBM"), {});
+    file.insert(file.end(), second.begin(), second.end());
+    Bytes third = makePbmForm(a);
+    file.insert(file.end(), third.begin(), third.end());
+    fs::path in = write("three.lbm", file);
+    std::vector<Bytes> shots;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        std::string n = std::to_string(i);
+        std::string disk = (dir / ("disk" + n + ".png")).string(), pipe = (dir / ("pipe" + n + ".png")).string();
+        ASSERT_EQ(sh(std::string(IFFSHOT) + " " + in.string() + " " + n + " " + disk, dir).status, 0);
+        Outcome r = sh(std::string(IFFSHOT) + " <(cat " + in.string() + ") " + n + " " + pipe, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(disk), readFile(pipe));
+        shots.push_back(readFile(disk));
+    }
+    EXPECT_NE(shots[0], shots[1]);
+    EXPECT_EQ(shots[0], shots[2]);
+    Outcome r = sh(std::string(IFFSHOT) + " <(cat " + in.string() + ") 3 " + (dir / "none.png").string(), dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("(it holds 3 FORMs)"), std::string::npos) << r.err;
+}
+
+TEST_F(IffshotE2e, APictureItCannotShowAsPaintedIsWrittenAndNamed) {
+    Bytes pix = testPixels(32, 8, 6), pal = testPalette(48);
+    IffPicture p;
+    p.w = 32;
+    p.h = 8;
+    p.pixels = pix.data();
+    p.palette = pal.data();
+    p.paletteBytes = pal.size();
+    p.nPlanes = 6;
+    fs::path in = write("ham.lbm", formWith(p, fourCC("ILBM"), {{fourCC("CAMG"), be32Bytes(0x800)}}));
+    fs::path out = dir / "ham.png";
+    Outcome r = sh(std::string(IFFSHOT) + " " + in.string() + " " + out.string(), dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "iffshot: " + in.string() +
+                         ", FORM 0: HAM6 colours; it cannot be shown as painted, mkshow converts it\n");
+    EXPECT_TRUE(fs::exists(out));
+}
+
+// The real picture, as the issue reproduced it.
+TEST_F(IffshotE2e, ARealPictureThroughAPipe) {
+    SKIP_WITHOUT_PICTURES();
+    std::string pic = (picturesDir() / "secondreality/ALKU__PIC001.LBM").string();
+    std::string disk = (dir / "disk.png").string(), pipe = (dir / "pipe.png").string();
+    ASSERT_EQ(sh(std::string(IFFSHOT) + " " + pic + " 0 " + disk, dir).status, 0);
+    ASSERT_EQ(sh(std::string(IFFSHOT) + " <(cat " + pic + ") 0 " + pipe, dir).status, 0);
+    EXPECT_EQ(readFile(disk), readFile(pipe));
+}
+
+}  // namespace
