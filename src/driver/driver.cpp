@@ -38,10 +38,8 @@ int vgashowMain(int argc, char** argv) {
     bool selfContained;
     int64_t dataEnd = 0;
     if (argc > 1) {
-        stream = std::fopen(argv[1], "rb");
-        if (!stream) failExit(exe);
-        sourceOfFile(source, stream, argv[1]);
-        selfContained = false;
+        // File mode: every file given, in turn.
+        return runFileShow(argc - 1, argv + 1);
     } else {
         for (const char* text :
              {"This demo requires a VGA video card.\n\n", "To pause and unpause during the slideshow, press any key.\n",

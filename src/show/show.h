@@ -17,6 +17,12 @@ extern uint16_t loopsPerMs;
 // source's name.
 int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int64_t dataEnd);
 
+// File mode: the FORMs of each file in turn, once. A file that cannot be
+// opened or holds no picture is named on stderr and the others are still
+// shown. Returns -1 when no file could be opened, 1 when any file failed,
+// else 0.
+int runFileShow(int count, char** paths);
+
 // False when an Escape stopped a fade: the show is to end.
 bool presentPicture(const uint8_t* picture);
 bool fadeOut();

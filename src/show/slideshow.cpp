@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
+#include "hold.h"
 #include "iff.h"
 #include "keys.h"
 #include "pc.h"
@@ -11,153 +15,259 @@
 
 void* (*pictureAllocator)(size_t count, size_t size) = std::calloc;
 
-constexpr int16_t holdSteps = 50;
-constexpr uint16_t msPerHoldStep = 100;
-
 // After a picture has been shown a failed allocation leaves the show going,
 // and the retry comes at once with no key test: without a bound a machine out
 // of memory would print for ever and not even Escape could stop it.
 constexpr int maxFailedAllocations = 3;
 
-static bool keepShowing;
-// What a key asked of the hold: none (the show goes on), or a picture to go to.
-static KeyAction move;
-
-// Where the show stands, for the keys that move through the pictures.
-struct Place {
+// A file of the show (no path: the source the caller opened), where its
+// pictures begin, and what has been said about it.
+struct ShowFile {
+    const char* path = nullptr;
     PictureIndex index;
-    int current = -1;  // the picture on the screen; -1 when not known
-    bool selfContained = false;
+    bool opened = false;   // once, so its index is known
+    bool failed = false;   // it cannot be shown, and that has been said
+    bool shown = false;    // a picture of it has been on the screen
+    long formsSpoken = 0;  // its FORMs named so far, each named once
+    bool saidReadError = false;
 };
-static Place place;
 
-// Left on the first picture of a file, and Home on the first picture, stay;
-// so does every move back where the pictures cannot be found again.
-static bool canMove(KeyAction action) {
-    if (action == KeyAction::next) return true;
-    if (place.current < 0 || !place.index.complete) return false;
-    return place.current > 0 || (action == KeyAction::previous && place.selfContained);
+struct ShowState {
+    ByteSource* source = nullptr;  // files[file], open
+    std::vector<ShowFile> files;
+    size_t file = 0;
+    int current = -1;  // its picture on the screen, counted from 0 in its file; -1 before the first
+    bool selfContained = false;
+    int64_t coreLength = 0, dataEnd = 0;
+    bool anyFailed = false;
+    bool closeFailed = false;
+};
+static ShowState show;
+
+// The files of file mode are read through this, one at a time.
+static ByteSource fileSource;
+
+static void closeFile() {
+    if (closeSource(*show.source) != 0) show.closeFailed = true;
 }
 
-// A key of the hold or the pause; true when it ends the hold.
-static bool act(KeyAction action) {
-    switch (action) {
-    case KeyAction::escape: keepShowing = false; return true;
-    case KeyAction::next:
-    case KeyAction::previous:
-    case KeyAction::first:
-        if (!canMove(action)) return false;
-        move = action;
-        return true;
-    default: return false;
+static FILE* openForReading(const char* path) {
+    FILE* file = std::fopen(path, "rb");
+    struct stat st;
+    int why = errno;
+    if (file && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        file = nullptr;
+        why = EISDIR;
     }
+    if (!file) std::fprintf(stderr, "Cannot open %s: %s\n", path, std::strerror(why));
+    return file;
 }
 
-// One flicker pass per column along row 0, until a key; Escape also ends the
-// show, the keys that move end the hold. The pixel under the indicator is
-// always put back before leaving.
-static void pauseShow() {
-    int16_t x = 0;
-    bool right = true;
-    for (;;) {
-        uint8_t saved = peekFrameBuffer(x);
-        for (int v = 0; v < 256; v += 4) {
-            pokeFrameBuffer(x, uint8_t(v));
-            delayMs(1);
+// Opens files[i] into fileSource; false when it cannot be opened or holds no
+// picture, which is said on stderr the first time.
+static bool openFile(size_t i) {
+    ShowFile& f = show.files[i];
+    if (f.failed) return false;
+    FILE* file = openForReading(f.path);
+    if (!file) {
+        f.failed = show.anyFailed = true;
+        return false;
+    }
+    sourceOfFile(fileSource, file, f.path);
+    if (f.opened) return true;
+    f.opened = true;
+    f.index = indexPictures(fileSource, false, 0);
+    if (!f.index.complete || !f.index.starts.empty()) return true;
+    if (fileSource.readError)
+        std::fprintf(stderr, "Cannot read %s: %s\n", f.path, std::strerror(fileSource.readError));
+    else
+        std::fprintf(stderr, "%s: not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n", f.path);
+    f.failed = show.anyFailed = true;
+    closeSource(fileSource);
+    return false;
+}
+
+// The first file from i on that may hold pictures, open; false when none.
+static bool openFrom(size_t i) {
+    for (; i < show.files.size(); ++i) {
+        if (openFile(i)) {
+            show.file = i;
+            show.source = &fileSource;
+            return true;
         }
-        pokeFrameBuffer(x, saved);
-        x = int16_t(right ? x + 1 : x - 1);
-        if (x > 318 || x < 1) right = !right;
-        KeyAction action = takeKeyPress();
-        if (action == KeyAction::none) continue;
-        act(action);
-        // A key that goes nowhere (Left on the first picture) leaves the
-        // pause as any other key does.
+    }
+    return false;
+}
+
+// Opens again a file already shown, to go back into it; the file open now
+// stays open when that fails.
+static bool reopen(size_t i) {
+    if (i == show.file) return true;
+    FILE* file = openForReading(show.files[i].path);
+    if (!file) return false;
+    closeFile();
+    sourceOfFile(fileSource, file, show.files[i].path);
+    show.file = i;
+    return true;
+}
+
+// The file and picture a move back goes to; false when there is none (Left
+// on the first picture of file mode, Home on the first picture).
+static bool backTarget(KeyAction action, size_t* file, int* picture) {
+    if (show.current < 0) return false;
+    size_t first = show.file;
+    for (size_t i = 0; i < show.file; ++i)
+        if (show.files[i].shown) {
+            first = i;
+            break;
+        }
+    if (action == KeyAction::first) {
+        *file = first;
+        *picture = 0;
+        return first != show.file || show.current > 0;
+    }
+    if (show.current > 0 || show.selfContained) {
+        *file = show.file;
+        // Before the first comes the last, in a self-contained show.
+        *picture = show.current > 0 ? show.current - 1 : int(show.files[show.file].index.starts.size()) - 1;
+        return true;
+    }
+    for (size_t i = show.file; i-- > 0;)
+        if (show.files[i].shown) {
+            *file = i;
+            *picture = int(show.files[i].index.starts.size()) - 1;
+            return true;
+        }
+    return false;
+}
+
+// A move back is refused, and said, when a pipe lies on its way: the show
+// could not read it again, neither to go back into it nor to come past it.
+static bool targetOf(KeyAction action, size_t* file, int* picture, bool say) {
+    if (!backTarget(action, file, picture)) return false;
+    for (size_t i = *file; i <= show.file; ++i) {
+        const ShowFile& f = show.files[i];
+        if (f.shown && !f.index.complete) {
+            if (say)
+                std::fprintf(stderr, "Cannot go back in %s: a pipe cannot be read again\n",
+                             f.path ? f.path : show.source->name);
+            return false;
+        }
+    }
+    return true;
+}
+
+static bool canMove(KeyAction action) {
+    size_t file;
+    int picture;
+    return action == KeyAction::next || targetOf(action, &file, &picture, true);
+}
+
+// After a hold whose key asked for another picture than the next.
+static void goTo(KeyAction action) {
+    size_t file;
+    int picture;
+    if (!targetOf(action, &file, &picture, false) || !reopen(file)) return;
+    seekSource(*show.source, show.files[file].index.starts[size_t(picture)]);
+}
+
+// What the reader met in a FORM, said once for each FORM; a read error
+// said once for the file.
+static void speak(ShowFile& f, long formIndex, ReadStatus status, const PictureReport& report) {
+    const ByteSource& s = *show.source;
+    if (s.readError) {
+        // The data ended there: that, not the cut, is the news.
+        if (!f.saidReadError) std::fprintf(stderr, "Cannot read %s: %s\n", s.name, std::strerror(s.readError));
+        f.saidReadError = true;
+        show.anyFailed = true;
         return;
     }
+    std::string message = pictureMessage(s.name, formIndex, status, report);
+    if (formIndex >= f.formsSpoken && !message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+    if (formIndex >= f.formsSpoken) f.formsSpoken = formIndex + 1;
 }
 
-// A pause takes the place of the rest of its step: the steps left after it
-// still follow.
-static void holdPicture() {
-    move = KeyAction::none;
-    for (int16_t holdCount = 0; holdCount < holdSteps && keepShowing; ++holdCount) {
-        delayMs(msPerHoldStep);
-        KeyAction action = takeKeyPress();
-        if (action == KeyAction::none) continue;
-        if (action == KeyAction::other) {
-            pauseShow();
-            if (move != KeyAction::none) return;
-        } else if (act(action)) {
-            return;
-        }
-    }
-}
-
-// After a hold whose key asked for another picture than the next. A pipe
-// cannot go back: that is said, and the show goes on.
-static void goTo(ByteSource& source, KeyAction action) {
-    const auto& starts = place.index.starts;
-    int target = action == KeyAction::first ? 0 : place.current - 1;
-    if (target < 0) target = int(starts.size()) - 1;  // before the first comes the last
-    if (!seekSource(source, starts[size_t(target)]))
-        std::fprintf(stderr, "Cannot go back in %s: it cannot be read again\n", source.name);
-}
-
-int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int64_t dataEnd) {
+// The designed cycle, picture after picture, over the files in turn.
+static void runShow() {
     std::memset(shownPalette, 0, sizeof shownPalette);
-    keepShowing = false;
     dropKeys();
-    place = Place{indexPictures(source, selfContained, dataEnd), -1, selfContained};
     int failedAllocations = 0;
+    bool anyShown = false;
     long formIndex = 0;
-    long formsSpoken = 0;  // what is said about a FORM is said once, however often it is shown
-    bool saidReadError = false;
     setVideoMode(0x13);
-    do {
-        move = KeyAction::none;
+    for (;;) {
         auto* picture = static_cast<uint8_t*>(pictureAllocator(pictureSize, 1));
         if (!picture) {
             std::fputs("Cannot Allocate temporary buffer\n", stderr);
-            if (++failedAllocations == maxFailedAllocations) keepShowing = false;
-        } else {
-            failedAllocations = 0;
-            int64_t start = sourceTell(source);
-            int known = pictureAt(place.index, start);
-            if (known >= 0) formIndex = known;
-            PictureReport report;
-            ReadStatus status =
-                readPicture(source, picture, widthLimit, heightLimit, loadedPalette, paletteCapacity, &report);
-            std::string message = pictureMessage(source.name, formIndex, status, report);
-            if (source.readError && !saidReadError) {
-                // The data ended there: that, not the cut, is the news.
-                std::fprintf(stderr, "Cannot read %s: %s\n", source.name, std::strerror(source.readError));
-                saidReadError = true;
-            } else if (formIndex >= formsSpoken && !message.empty()) {
-                std::fprintf(stderr, "%s\n", message.c_str());
-            }
-            if (formIndex >= formsSpoken) formsSpoken = formIndex + 1;
-            ++formIndex;
-            keepShowing = status == ReadStatus::formRead;
-            if (keepShowing) {
-                place.current = known;
-                if (presentPicture(picture))
-                    holdPicture();
-                else
-                    keepShowing = false;  // Escape in a fade
-            }
-            std::free(picture);
+            if (!anyShown || ++failedAllocations == maxFailedAllocations) break;
+            continue;
         }
-        // Fewer than 4 bytes cannot begin another FORM: the pictures start over.
-        if (selfContained && sourceTell(source) > dataEnd - 4) {
-            if (!seekSource(source, coreLength)) {
-                std::fprintf(stderr, "Cannot go back to the first picture in %s\n", source.name);
-                keepShowing = false;
-            }
-            formIndex = 0;
+        failedAllocations = 0;
+        ShowFile& f = show.files[show.file];
+        int known = pictureAt(f.index, sourceTell(*show.source));
+        if (known >= 0) formIndex = known;
+        PictureReport report;
+        ReadStatus status =
+            readPicture(*show.source, picture, widthLimit, heightLimit, loadedPalette, paletteCapacity, &report);
+        speak(f, formIndex++, status, report);
+        KeyAction end = KeyAction::none;
+        if (status == ReadStatus::formRead) {
+            // A pipe has no index: its pictures are counted as they come.
+            show.current = known >= 0 ? known : f.shown ? show.current + 1 : 0;
+            f.shown = anyShown = true;
+            end = presentPicture(picture) ? holdPicture(canMove) : KeyAction::escape;
         }
-        if (keepShowing && move != KeyAction::none && move != KeyAction::next) goTo(source, move);
-    } while (keepShowing && !source.eof);
+        std::free(picture);
+        if (end == KeyAction::escape) break;
+        if (status == ReadStatus::formRead) {
+            // Fewer than 4 bytes cannot begin another FORM: the pictures start over.
+            if (show.selfContained && sourceTell(*show.source) > show.dataEnd - 4) {
+                if (!seekSource(*show.source, show.coreLength)) {
+                    std::fprintf(stderr, "Cannot go back to the first picture in %s\n", show.source->name);
+                    break;
+                }
+                formIndex = 0;
+            }
+            if (end == KeyAction::previous || end == KeyAction::first) goTo(end);
+            if (!show.source->eof) continue;
+        } else if (f.path && !f.shown && !show.source->readError) {
+            // A pipe that holds no picture is known only now.
+            std::fprintf(stderr, "%s: not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n", f.path);
+            f.failed = show.anyFailed = true;
+        }
+        // No more pictures here: the show goes on with the next file, if any.
+        if (show.selfContained || !f.path) break;
+        closeFile();
+        if (!openFrom(show.file + 1)) {
+            show.source = nullptr;
+            break;
+        }
+        formIndex = 0;
+    }
     setVideoMode(0x03);
-    return closeSource(source);
+    if (show.source) closeFile();
+}
+
+int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int64_t dataEnd) {
+    show = ShowState{};
+    show.source = &source;
+    show.selfContained = selfContained;
+    show.coreLength = coreLength;
+    show.dataEnd = dataEnd;
+    show.files.resize(1);
+    show.files[0].index = indexPictures(source, selfContained, dataEnd);
+    runShow();
+    return show.closeFailed ? -1 : 0;
+}
+
+int runFileShow(int count, char** paths) {
+    show = ShowState{};
+    show.files.resize(size_t(count));
+    for (int i = 0; i < count; ++i) show.files[size_t(i)].path = paths[i];
+    if (openFrom(0)) runShow();
+    bool anyOpened = false;
+    for (const ShowFile& f : show.files) anyOpened = anyOpened || f.opened;
+    if (!anyOpened) return -1;
+    return show.anyFailed || show.closeFailed ? 1 : 0;
 }

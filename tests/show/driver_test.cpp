@@ -33,6 +33,7 @@ Bytes mzCore() {
 struct Outcome {
     int status;
     std::string out;
+    std::string err;
 };
 
 class Driver : public ::testing::Test {
@@ -55,13 +56,15 @@ protected:
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         int status = -1000;
         try {
             exitProgram(vgashowMain(int(args.size()), argv.data()));
         } catch (const FakeExit& e) {
             status = e.status;
         }
-        return {status, ::testing::internal::GetCapturedStdout()};
+        std::string out = ::testing::internal::GetCapturedStdout();
+        return {status, out, ::testing::internal::GetCapturedStderr()};
     }
     std::vector<int> modes() {
         std::vector<int> seen;
@@ -258,15 +261,66 @@ TEST_F(Driver, CtrlCInFileModeTakesTheDefaultAction) {
     EXPECT_EQ(modes(), std::vector<int>{0x13});  // nothing restores the text mode
 }
 
-TEST_F(Driver, FileModeIgnoresLaterArguments) {
+// File mode shows every file given, in order, once: a file that cannot be
+// opened or holds no picture is named on stderr and passed over; the status
+// is 255 when no file could be opened, 1 when any file failed, else 0. Later
+// arguments are files, "-c" and "-a" too.
+TEST_F(Driver, FileModeTakesEveryFile) {
+    std::string dir = std::string(::testing::TempDir()) + name("dir");
+    std::filesystem::create_directories(dir);
+    const std::string a = writeTempFile(name("a.lbm"), [] {
+        Bytes two = testForm(0);
+        append(two, testForm(1));
+        return two;
+    }());
+    const std::string b = writeTempFile(name("b.lbm"), testForm(2));
+    const std::string photo =
+        writeTempFile(name("photo.jpg"), Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'});
+    const std::string empty = writeTempFile(name("empty.lbm"), {});
+    const std::string missing = "/nonexistent/missing.lbm";
+    auto cannotOpen = [](const std::string& path, const char* why) {
+        return "Cannot open " + path + ": " + why + "\n";
+    };
+    auto noPicture = [](const std::string& path) {
+        return path + ": not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n";
+    };
+    struct Case {
+        std::vector<std::string> files;
+        int status;
+        std::string err;
+        std::vector<int> shown;
+    } cases[] = {
+        {{a, b}, 0, "", {0, 1, 2}},
+        {{b, a, b}, 0, "", {2, 0, 1, 2}},
+        {{a, missing, b}, 1, cannotOpen(missing, "No such file or directory"), {0, 1, 2}},
+        {{missing}, 255, cannotOpen(missing, "No such file or directory"), {}},
+        {{dir}, 255, cannotOpen(dir, "Is a directory"), {}},
+        {{missing, dir}, 255, cannotOpen(missing, "No such file or directory") + cannotOpen(dir, "Is a directory"), {}},
+        {{photo}, 1, noPicture(photo), {}},
+        {{empty}, 1, noPicture(empty), {}},
+        {{missing, photo}, 1, cannotOpen(missing, "No such file or directory") + noPicture(photo), {}},
+        {{b, photo, "-c", "-a", b},
+         1,
+         noPicture(photo) + cannotOpen("-c", "No such file or directory") +
+             cannotOpen("-a", "No such file or directory"),
+         {2, 2}},
+    };
     Bytes exeBefore = mzCore();
-    std::string pictures = writeTempFile(name("pictures"), testForm(0));
-    Outcome r = run({pictures, "-c", "-a", pictures});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, banner);
-    EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
-    EXPECT_TRUE(fakePc.ctrlCHandler == nullptr);
-    EXPECT_EQ(fileBytes(fakePc.exePath), exeBefore);
+    for (auto& c : cases) {
+        SetUp();
+        Outcome r = run(c.files);
+        std::string what = c.files[0] + " and " + std::to_string(c.files.size() - 1) + " more";
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.out, banner) << what;
+        EXPECT_EQ(r.err, c.err) << what;
+        EXPECT_EQ(std::vector<int>(fakePc.movedFirst.begin(), fakePc.movedFirst.end()), c.shown) << what;
+        // Nothing to show: no window at all.
+        std::vector<int> window = {0x13, 0x03};
+        EXPECT_EQ(modes(), c.shown.empty() ? std::vector<int>() : window) << what;
+        EXPECT_TRUE(fakePc.ctrlCHandler == nullptr);
+        EXPECT_EQ(fileBytes(fakePc.exePath), exeBefore);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

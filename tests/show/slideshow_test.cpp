@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "fakepc.h"
 #include "iff.h"
@@ -410,6 +413,95 @@ TEST_F(Show, KeysThatMove) {
     show(file);
     ASSERT_EQ(fakePc.frameMoves.size(), 2u);
     EXPECT_EQ(fakePc.frameMoves[1] - fakePc.frameMoves[0], cycleNs);
+}
+
+// Files given in file mode are one show: the keys move across them. A file
+// that failed is passed over, and said once; a pipe cannot be gone back into.
+TEST_F(Show, KeysThatMoveAcrossFiles) {
+    Bytes twoForms = testForm(0);
+    append(twoForms, testForm(1));
+    Bytes laterTwo = testForm(3);
+    append(laterTwo, testForm(4));
+    const std::string a = writeTempFile("across-a.lbm", twoForms), b = writeTempFile("across-b.lbm", testForm(2)),
+                      c = writeTempFile("across-c.lbm", laterTwo), missing = "/nonexistent/missing.lbm";
+    const std::string pipe = std::string(::testing::TempDir()) + "across-pipe";
+    const std::string cannotOpen = "Cannot open " + missing + ": No such file or directory\n";
+    const std::string cannotGoBack = "Cannot go back in " + pipe + ": a pipe cannot be read again\n";
+    const std::string noPicture = pipe + ": not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::vector<KeyPress> keys;
+        std::vector<int> shown;
+        std::string err;
+        Bytes piped = {};
+    } cases[] = {
+        {"Right through every file, and past the last the show ends",
+         {a, b, c},
+         {{0, 1500, right}, {1, 1500, right}, {2, 1500, right}, {3, 1500, right}, {4, 1500, right}},
+         {0, 1, 2, 3, 4},
+         ""},
+        {"Left back across files; on the first picture it stays",
+         {a, b, c},
+         {{0, 1500, right},
+          {1, 1500, right},
+          {2, 1500, right},
+          {3, 1500, left},
+          {4, 1500, left},
+          {5, 1500, left},
+          {6, 1500, left},
+          {6, 3000, escape}},
+         {0, 1, 2, 3, 2, 1, 0},
+         ""},
+        {"Home from the last file",
+         {a, b, c},
+         {{0, 1500, right}, {1, 1500, right}, {2, 1500, home}, {3, 1500, escape}},
+         {0, 1, 2, 0},
+         ""},
+        {"a file that failed is passed over both ways, and said once",
+         {a, missing, b},
+         {{0, 1500, right}, {1, 1500, right}, {2, 1500, left}, {3, 1500, right}, {4, 1500, escape}},
+         {0, 1, 2, 1, 2},
+         cannotOpen},
+        {"no going back in a pipe, nor out of it",
+         {a, pipe},
+         {{0, 1500, right}, {1, 1500, right}, {2, 1500, left}, {2, 3000, right}, {3, 1500, left}, {3, 3000, escape}},
+         {0, 1, 3, 4},
+         cannotGoBack + cannotGoBack,
+         laterTwo},
+        // Known only when it is read.
+        {"a pipe that holds no picture", {a, pipe}, {}, {0, 1}, noPicture, Bytes(300, 'x')},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        unlink(pipe.c_str());
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        // The pipe's writer: two FORMs, then the end.
+        std::thread writer([&] {
+            FILE* f = std::fopen(pipe.c_str(), "wb");
+            if (!f) return;
+            std::fwrite(k.piped.data(), 1, k.piped.size(), f);
+            std::fclose(f);
+        });
+        if (k.files.back() != pipe) {  // nobody opens it: let the writer go
+            FILE* f = std::fopen(pipe.c_str(), "rb");
+            std::fclose(f);
+        }
+        for (const KeyPress& p : k.keys)
+            for (int code : p.codes) scriptKeyAfterMove(p.move, p.afterMs * 1'000'000, code);
+        std::vector<char*> paths;
+        for (const std::string& f : k.files) paths.push_back(const_cast<char*>(f.c_str()));
+        ::testing::internal::CaptureStderr();
+        int status = runFileShow(int(paths.size()), paths.data());
+        std::string err = ::testing::internal::GetCapturedStderr();
+        writer.join();
+        EXPECT_EQ(status, k.err.empty() || k.err.find("Cannot go back") == 0 ? 0 : 1) << k.name;
+        EXPECT_EQ(modesWere({0x13, 0x03}), true) << k.name;
+        EXPECT_EQ(std::vector<int>(fakePc.movedFirst.begin(), fakePc.movedFirst.end()), k.shown) << k.name;
+        EXPECT_EQ(err, k.err) << k.name;
+        EXPECT_TRUE(fakePc.scriptedKeys.empty()) << k.name;
+    }
+    unlink(pipe.c_str());
 }
 
 // Allocation outcomes are given in order; the last one repeats.
