@@ -78,7 +78,7 @@ fi
 "$vgashow" "$work/two.lbm" </dev/null >/dev/null 2>&1 &
 show=$!
 pids="$show $pids"
-id=$(findWindow)
+id=$(findWindow "$show")
 [ -n "$id" ] || fail "no window"
 sleep "$holdStart"
 measure "held, window under Xvfb" "$show" 4

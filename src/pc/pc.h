@@ -14,6 +14,10 @@
 void setVideoMode(int mode);                 // 0x13 opens the window, 0x03 closes it
 void outPort(uint16_t port, uint8_t value);  // only the DAC ports 0x3C8 and 0x3C9 do anything
 
+// What the show's window is called (UTF-8): the platform shows it where it
+// can, from the next frame on.
+void setShowTitle(const char* title);
+
 // Display memory of mode 0x13: 64,000 bytes, byte y * 320 + x is pixel (x, y).
 // Reached through calls so the display thread can copy it safely.
 constexpr int frameBufferSize = 64000;

@@ -43,10 +43,12 @@ void copyToFrameBuffer(const uint8_t* picture) {
     moveWordsToFrameBuffer(reinterpret_cast<const uint16_t*>(picture), frameBufferSize / 2);
 }
 
-// The pixels change only while every DAC entry is black.
-bool presentPicture(const uint8_t* picture) {
+// The pixels change only while every DAC entry is black; the title changes
+// with them.
+bool presentPicture(const uint8_t* picture, const char* title) {
     if (!fadeOut()) return false;
     copyToFrameBuffer(picture);
+    if (title) setShowTitle(title);
     std::memcpy(shownPalette, loadedPalette, sizeof shownPalette);
     return fadeIn();
 }

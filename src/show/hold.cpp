@@ -38,12 +38,20 @@ static KeyAction pauseShow(bool (*canMove)(KeyAction)) {
 
 // A pause takes the place of the rest of its step: the steps left after it
 // still follow.
-KeyAction holdPicture(bool (*canMove)(KeyAction)) {
+KeyAction holdPicture(bool (*canMove)(KeyAction), const std::string& title) {
     for (int16_t holdCount = 0; holdCount < holdSteps; ++holdCount) {
         delayMs(msPerHoldStep);
         KeyAction action = takeKeyPress();
         if (action == KeyAction::none) continue;
-        KeyAction end = action == KeyAction::other ? pauseShow(canMove) : ending(action, canMove);
+        KeyAction end;
+        if (action == KeyAction::other) {
+            // One pixel is easy to miss in a large window.
+            setShowTitle((title + " \u2014 paused").c_str());
+            end = pauseShow(canMove);
+            setShowTitle(title.c_str());
+        } else {
+            end = ending(action, canMove);
+        }
         if (end != KeyAction::none) return end;
     }
     return KeyAction::none;

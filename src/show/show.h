@@ -23,8 +23,9 @@ int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int
 // else 0.
 int runFileShow(int count, char** paths);
 
-// False when an Escape stopped a fade: the show is to end.
-bool presentPicture(const uint8_t* picture);
+// False when an Escape stopped a fade: the show is to end. The window gets
+// the title (when one is given) as the pixels change.
+bool presentPicture(const uint8_t* picture, const char* title = nullptr);
 bool fadeOut();
 bool fadeIn();
 void setPaletteLevel(int16_t level);

@@ -172,6 +172,17 @@ static void goTo(KeyAction action) {
     seekSource(*show.source, show.files[file].index.starts[size_t(picture)]);
 }
 
+// "holiday — 3 of 12": the show's or the file's name, the picture on the
+// screen and how many there are (not known ahead in a pipe).
+static std::string titleOf(const ShowFile& f) {
+    std::string name = f.path ? f.path : show.source->name;
+    size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < name.size()) name.erase(0, slash + 1);
+    std::string title = name + " \u2014 " + std::to_string(show.current + 1);
+    if (f.index.complete) title += " of " + std::to_string(f.index.starts.size());
+    return title;
+}
+
 // What the reader met in a FORM, said once for each FORM; a read error
 // said once for the file.
 static void speak(ShowFile& f, long formIndex, ReadStatus status, const PictureReport& report) {
@@ -216,7 +227,8 @@ static void runShow() {
             // A pipe has no index: its pictures are counted as they come.
             show.current = known >= 0 ? known : f.shown ? show.current + 1 : 0;
             f.shown = anyShown = true;
-            end = presentPicture(picture) ? holdPicture(canMove) : KeyAction::escape;
+            std::string title = titleOf(f);
+            end = presentPicture(picture, title.c_str()) ? holdPicture(canMove, title) : KeyAction::escape;
         }
         std::free(picture);
         if (end == KeyAction::escape) break;

@@ -3,7 +3,8 @@
 # Keys of the show in a real X server, timed as a user sees them: Right
 # brings the next picture whole within a picture change (2.04 s, plus the
 # hold step in which the key is seen), and Escape in the middle of a fade
-# ends the program within 0.2 s. Usage: show_keys.sh path/to/vgashow path/to/iffshot
+# ends the program within 0.2 s; the window's title names the picture and
+# says "paused". Usage: show_keys.sh path/to/vgashow path/to/iffshot
 vgashow=$1 iffshot=$2
 . "$(dirname "$0")/xserver.sh"
 . "$(dirname "$0")/showpicture.sh"
@@ -19,7 +20,7 @@ orange=$(pixel "$work/orange-ref.png" 0 0) green=$(pixel "$work/green-ref.png" 0
 nowMs() { echo $(($(date +%s%N) / 1000000)); }
 
 startShow "$work/keys" "$vgashow" "$work/three.iff"
-id=$(findWindow)
+id=$(findWindow "$showPid")
 [ -n "$id" ] || fail "no window: $(cat "$work/keys.err")"
 shotWhen "$id" "$work/orange.png" 480 360 "$orange" || fail "the first picture never showed"
 xdotool windowfocus --sync "$id"
@@ -36,6 +37,24 @@ t1=$(nowMs)
 echo "Right: the next picture whole after $((t1 - t0)) ms"
 # The change is 2.04 s; the key waits up to a hold step (0.1 s) to be seen.
 [ $((t1 - t0)) -le 2600 ] || fail "Right took $((t1 - t0)) ms to bring the next picture"
+
+# The title names the picture, and says when the show is paused.
+title=$(xdotool getwindowname "$id")
+[ "$title" = "three.iff — 2 of 3" ] || fail "the title is '$title', not 'three.iff — 2 of 3'"
+xdotool key space
+for _ in $(seq 50); do
+    title=$(xdotool getwindowname "$id")
+    [ "$title" = "three.iff — 2 of 3 — paused" ] && break
+    sleep 0.1
+done
+[ "$title" = "three.iff — 2 of 3 — paused" ] || fail "paused, the title is '$title'"
+xdotool key space
+for _ in $(seq 50); do
+    title=$(xdotool getwindowname "$id")
+    [ "$title" = "three.iff — 2 of 3" ] && break
+    sleep 0.1
+done
+[ "$title" = "three.iff — 2 of 3" ] || fail "resumed, the title is '$title'"
 
 # Right again, then Escape half way through the fade-out.
 sleep 0.5

@@ -415,6 +415,46 @@ TEST_F(Show, KeysThatMove) {
     EXPECT_EQ(fakePc.frameMoves[1] - fakePc.frameMoves[0], cycleNs);
 }
 
+// The window's title names the file and the picture on the screen, from
+// the moment its pixels go up, and says "paused" during a pause.
+TEST_F(Show, TitleSaysWhatIsGoingOn) {
+    Bytes file;
+    for (int k = 0; k < 3; ++k) append(file, testForm(k));
+    scriptKeyAfterMove(1, 1'500'000'000, 'p');
+    scriptKeyAfterMove(1, 2'500'000'000, 'p');
+    show(file);
+    const std::string dash = " \u2014 ";
+    std::vector<std::string> titles;
+    for (auto& t : fakePc.titles) titles.push_back(t.text);
+    EXPECT_EQ(titles, (std::vector<std::string>{"pictures.lbm" + dash + "1 of 3", "pictures.lbm" + dash + "2 of 3",
+                                                "pictures.lbm" + dash + "2 of 3" + dash + "paused",
+                                                "pictures.lbm" + dash + "2 of 3", "pictures.lbm" + dash + "3 of 3"}));
+    ASSERT_EQ(fakePc.titles.size(), 5u);
+    EXPECT_EQ(fakePc.titles[0].atNs, fakePc.frameMoves[0]);
+    EXPECT_EQ(fakePc.titles[4].atNs, fakePc.frameMoves[2]);
+    EXPECT_EQ(fakePc.titles[2].atNs, fakePc.pokes.front().atNs);
+
+    // In file mode, each file by its own name; in a show, the show's.
+    SetUp();
+    Bytes two = testForm(0);
+    append(two, testForm(1));
+    std::string a = writeTempFile("title-a.lbm", two), b = writeTempFile("title-b.lbm", testForm(2));
+    char* paths[] = {a.data(), b.data()};
+    runFileShow(2, paths);
+    titles.clear();
+    for (auto& t : fakePc.titles) titles.push_back(t.text);
+    EXPECT_EQ(titles, (std::vector<std::string>{"title-a.lbm" + dash + "1 of 2", "title-a.lbm" + dash + "2 of 2",
+                                                "title-b.lbm" + dash + "1 of 1"}));
+    SetUp();
+    Bytes exe(16, 'C');
+    append(exe, two);
+    scriptKeyAfterMove(2, 1'500'000'000, 27);
+    ByteSource& source = sourceOf(exe, "/home/someone/holiday");
+    seekSource(source, 16);
+    runSlideshow(source, true, 16, int64_t(exe.size()));
+    EXPECT_EQ(fakePc.titles.back().text, "holiday" + dash + "1 of 2");
+}
+
 // Files given in file mode are one show: the keys move across them. A file
 // that failed is passed over, and said once; a pipe cannot be gone back into.
 TEST_F(Show, KeysThatMoveAcrossFiles) {
@@ -435,6 +475,7 @@ TEST_F(Show, KeysThatMoveAcrossFiles) {
         std::vector<int> shown;
         std::string err;
         Bytes piped = {};
+        std::string lastTitle = {};
     } cases[] = {
         {"Right through every file, and past the last the show ends",
          {a, b, c},
@@ -468,7 +509,8 @@ TEST_F(Show, KeysThatMoveAcrossFiles) {
          {{0, 1500, right}, {1, 1500, right}, {2, 1500, left}, {2, 3000, right}, {3, 1500, left}, {3, 3000, escape}},
          {0, 1, 3, 4},
          cannotGoBack + cannotGoBack,
-         laterTwo},
+         laterTwo,
+         "across-pipe \u2014 2"},  // a pipe's pictures are not counted ahead
         // Known only when it is read.
         {"a pipe that holds no picture", {a, pipe}, {}, {0, 1}, noPicture, Bytes(300, 'x')},
     };
@@ -500,6 +542,9 @@ TEST_F(Show, KeysThatMoveAcrossFiles) {
         EXPECT_EQ(std::vector<int>(fakePc.movedFirst.begin(), fakePc.movedFirst.end()), k.shown) << k.name;
         EXPECT_EQ(err, k.err) << k.name;
         EXPECT_TRUE(fakePc.scriptedKeys.empty()) << k.name;
+        if (!k.lastTitle.empty()) {
+            EXPECT_EQ(fakePc.titles.back().text, k.lastTitle) << k.name;
+        }
     }
     unlink(pipe.c_str());
 }

@@ -25,6 +25,10 @@ struct Wait {
     int64_t fromNs;   // the simulated clock, waiting from here
     int64_t untilNs;  // to here
 };
+struct Title {
+    int64_t atNs;
+    std::string text;
+};
 struct PortWrite {
     int64_t atNs;
     uint16_t port;
@@ -48,6 +52,7 @@ struct FakePc {
     std::vector<int64_t> keyTests;    // times of keyAvailable calls
     std::vector<FakeEvent> keysRead;  // value: the code returned
     std::vector<Wait> waits;
+    std::vector<Title> titles;
     int sliceEnds = 0;
     int64_t realNs = 0;       // the simulated monotonic clock, 0 at virtual time 0
     int64_t sliceCostNs = 0;  // real time the readings of each slice take

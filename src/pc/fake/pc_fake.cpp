@@ -42,6 +42,8 @@ void outPort(uint16_t port, uint8_t value) {
     writeDacPort(fakePc.dac, port, value);
 }
 
+void setShowTitle(const char* title) { fakePc.titles.push_back({busClock.virtualNs, title}); }
+
 uint8_t peekFrameBuffer(int offset) { return fakePc.frameBuffer[offset]; }
 void pokeFrameBuffer(int offset, uint8_t value) {
     busCatchUp();

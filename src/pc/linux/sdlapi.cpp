@@ -24,6 +24,7 @@ static const SdlApi* load() {
               bind(lib, api.GetCurrentVideoDriver, "SDL_GetCurrentVideoDriver") &&
               bind(lib, api.SetHint, "SDL_SetHint") && bind(lib, api.GetError, "SDL_GetError") &&
               bind(lib, api.CreateWindow, "SDL_CreateWindow") && bind(lib, api.DestroyWindow, "SDL_DestroyWindow") &&
+              bind(lib, api.SetWindowTitle, "SDL_SetWindowTitle") &&
               bind(lib, api.SetWindowFullscreen, "SDL_SetWindowFullscreen") &&
               bind(lib, api.GetWindowFlags, "SDL_GetWindowFlags") &&
               bind(lib, api.SetWindowMinimumSize, "SDL_SetWindowMinimumSize") &&

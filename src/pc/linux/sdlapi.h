@@ -13,6 +13,7 @@ struct SdlApi {
     const char* (*GetError)();
     SDL_Window* (*CreateWindow)(const char*, int, int, int, int, Uint32);
     void (*DestroyWindow)(SDL_Window*);
+    void (*SetWindowTitle)(SDL_Window*, const char*);
     int (*SetWindowFullscreen)(SDL_Window*, Uint32);
     Uint32 (*GetWindowFlags)(SDL_Window*);
     void (*SetWindowMinimumSize)(SDL_Window*, int, int);

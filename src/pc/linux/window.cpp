@@ -14,18 +14,21 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "canvas.h"
 #include "ctrlc.h"
 #include "keyqueue.h"
 #include "sdlapi.h"
+#include "title.h"
 #include "vga.h"
 #include "windowkeys.h"
 
@@ -195,11 +198,14 @@ static void runDisplay(const SdlApi* sdl) {
     static uint8_t frame[frameBufferSize];
     static uint8_t rgb[768];
     uint64_t seen = 0;
+    unsigned titleSeen = 0;
+    std::string title;
     timespec next;
     clock_gettime(CLOCK_MONOTONIC, &next);
     while (!stopRequested.load(std::memory_order_acquire)) {
         SDL_Event e;
         while (sdl->PollEvent(&e)) handleEvent(w, e);
+        if (takeShowTitle(&titleSeen, &title)) sdl->SetWindowTitle(w.window, title.c_str());
         if (copyScreenIfChanged(&seen, frame, rgb) || w.redraw) draw(w, frame, rgb);
         w.redraw = false;
         next.tv_nsec += framePeriodNs;
@@ -224,6 +230,11 @@ void openDisplay() {
     else
         sdl = loadSdl(&failure);
     if (sdl) {
+        // Xlib turns window titles into the window manager's UTF-8 through
+        // the C library's character type: in the C locale a name with an
+        // accent or the title's dash arrives mangled. Set before the display
+        // thread exists; messages, and the folding of options, stay as in C.
+        setlocale(LC_CTYPE, "C.UTF-8");
         startAnswered = false;
         stopRequested.store(false);
         framesDrawn.store(0);
