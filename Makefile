@@ -6,7 +6,7 @@
 BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libstb-dev \
               libimagequant-dev netpbm
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
-              xvfb xauth xdotool imagemagick openbox tmux \
+              xvfb xauth xdotool imagemagick openbox tmux strace \
               libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base \
               wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
 JOBS ?= $(shell nproc)

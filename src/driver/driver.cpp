@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "driver.h"
 #include "pc.h"
@@ -22,12 +25,38 @@ static void onInterrupt(int) {
 // never sets a locale, so only A to Z fold).
 static bool isOption(const char* arg, const char* option) { return strcasecmp(arg, option) == 0; }
 
+// The modes that need the program's own file, and what is lost without it;
+// nullptr for file mode, which does not read it.
+static const char* lostWithoutOwnFile(int argc, char** argv) {
+    if (argc < 2) return "the pictures inside cannot be shown";
+    if (isOption(argv[1], "-c")) return "it cannot be stripped";
+    if (isOption(argv[1], "-a")) return "nothing can be appended to it";
+    return nullptr;
+}
+
+[[noreturn]] static void cannotReadOwnFile(const char* exe, int why, const char* lost) {
+    if (*exe)
+        std::fprintf(stderr, "Cannot read its own file %s (%s): %s\n", exe, std::strerror(why), lost);
+    else
+        std::fprintf(stderr, "Cannot find its own file (is /proc mounted?): %s\n", lost);
+    exitProgram(1);
+}
+
+// Fewer than 4 bytes behind the core hold no FORM.
+static bool nothingAppended(const char* exe, int32_t coreLength) {
+    struct stat st;
+    return stat(exe, &st) == 0 && st.st_size - coreLength < 4;
+}
+
 int vgashowMain(int argc, char** argv) {
     std::fputs(banner, stdout);
     std::fflush(stdout);
     const char* exe = ownExecutablePath().c_str();
     int32_t coreLength = exeCoreLength(exe);
-    if (coreLength == 0) exitProgram(0);
+    if (coreLength == 0) {
+        const int why = errno;
+        if (const char* lost = lostWithoutOwnFile(argc, argv)) cannotReadOwnFile(exe, why, lost);
+    }
 
     if (argc > 1 && isOption(argv[1], "-c")) stripMode(exe, coreLength);
     if (argc > 1 && isOption(argv[1], "-a")) appendMode(exe, coreLength, argc - 2, argv + 2);
@@ -41,6 +70,13 @@ int vgashowMain(int argc, char** argv) {
         // File mode: every file given, in turn.
         return runFileShow(argc - 1, argv + 1);
     } else {
+        if (nothingAppended(exe, coreLength)) {
+            std::fprintf(stderr,
+                         "No pictures are appended to %s: add some with \"%s -a PICTURE.lbm...\", "
+                         "or make a show with mkshow\n",
+                         exe, exe);
+            exitProgram(2);
+        }
         for (const char* text :
              {"This demo requires a VGA video card.\n\n", "To pause and unpause during the slideshow, press any key.\n",
               "To exit, type ESCAPE or CONTROL-C.\n\n", "Press any key to begin."}) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "replace.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -36,20 +37,33 @@ bool createBeside(const std::string& target, NewFile& file) {
     return true;
 }
 
-bool finishFile(FILE* stream, mode_t mode) {
-    bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
+// The first failure's errno is the one kept.
+bool settleFile(FILE* stream, mode_t mode) {
     int fd = fileno(stream);
-    if (fchmod(fd, mode & 07777) != 0) ok = false;
-    if (fsync(fd) != 0) ok = false;
-    if (std::fclose(stream) != 0) ok = false;
-    return ok;
+    if (std::fflush(stream) != 0) return false;
+    if (std::ferror(stream)) {
+        errno = EIO;
+        return false;
+    }
+    return fchmod(fd, mode & 07777) == 0 && fsync(fd) == 0;
 }
 
-bool finishFileLike(FILE* stream, const struct stat& like) {
+bool settleFileLike(FILE* stream, const struct stat& like) {
     // Owner first: a change of owner clears the set-id bits.
     [[maybe_unused]] int owned = fchown(fileno(stream), like.st_uid, like.st_gid);
-    return finishFile(stream, like.st_mode);
+    return settleFile(stream, like.st_mode);
 }
+
+static bool closeAfter(FILE* stream, bool settled) {
+    int why = errno;
+    bool closed = std::fclose(stream) == 0;
+    if (!settled) errno = why;
+    return settled && closed;
+}
+
+bool finishFile(FILE* stream, mode_t mode) { return closeAfter(stream, settleFile(stream, mode)); }
+
+bool finishFileLike(FILE* stream, const struct stat& like) { return closeAfter(stream, settleFileLike(stream, like)); }
 
 bool renameOver(const std::string& from, const std::string& target) {
     if (rename(from.c_str(), target.c_str()) != 0) return false;
@@ -62,10 +76,12 @@ bool renameOver(const std::string& from, const std::string& target) {
 }
 
 void discard(NewFile& file) {
+    int why = errno;
     if (file.stream) std::fclose(file.stream);
     file.stream = nullptr;
     if (!file.path.empty()) unlink(file.path.c_str());
     file.path.clear();
+    errno = why;
 }
 
 bool canReplace(const std::string& target) { return access(directoryOf(target).c_str(), W_OK | X_OK) == 0; }

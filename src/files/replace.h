@@ -25,20 +25,24 @@ struct NewFile {
 bool createBeside(const std::string& target, NewFile& file);
 
 // Flushes stream to disk, gives its file the permission bits `mode` and
-// closes it. False if any byte or the flush failed.
+// closes it. False if any byte or the flush failed; errno says why.
 bool finishFile(FILE* stream, mode_t mode);
 // The same with the owner (where allowed: only root may give a file away)
 // and the permission bits of like.
 bool finishFileLike(FILE* stream, const struct stat& like);
+// Both without closing the stream (a lock held on it stays).
+bool settleFile(FILE* stream, mode_t mode);
+bool settleFileLike(FILE* stream, const struct stat& like);
 
 // Renames from over target in one step; the directory entry is then synced.
 bool renameOver(const std::string& from, const std::string& target);
 
-// Closes (if still open) and removes an unfinished file.
+// Closes (if still open) and removes an unfinished file; errno is kept.
 void discard(NewFile& file);
 
 // Whether target's directory lets its entry be replaced.
 bool canReplace(const std::string& target);
 
-// Copies every byte of source onto target; false on a read or write error.
+// Copies every byte of source onto target; false on a read or write error,
+// which errno names.
 bool copyAll(FILE* source, FILE* target);

@@ -32,13 +32,27 @@ int keyAvailable();
 int readKey();  // waits; an extended key gives 0, then its scan code
 void installCtrlCHandler(void (*handler)(int));
 
-// Terminal set up and display ready; called first thing by main.
+// Terminal set up and display ready; called first thing by main. A standard
+// stream that was closed is opened on /dev/null first, so that no file the
+// program opens later takes its place.
 void startPlatform();
 // Flushes the streams, restores the terminal, closes the display and ends the
 // process with the low 8 bits of status.
 [[noreturn]] void exitProgram(int status);
-// The running executable's absolute path, resolved once at start.
+// The running executable's absolute path, resolved once at start; empty
+// when the system does not tell it.
 const std::string& ownExecutablePath();
+
+// Files being written, removed should a signal end the program (only SIGKILL
+// can leave one behind). A name is removed only while it still leads to the
+// file it led to when registered. A few at a time.
+void removeOnSignal(const char* path);
+void keepOnSignal(const char* path);
+// The signals that end the program wait between these two calls, so that
+// creating a file and registering it, or renaming it and letting it go, is
+// one step.
+void holdSignals();
+void releaseSignals();
 
 // The timer bus. The machine is an emulated PC of fixed speed: every reading
 // of the reference byte or of tickCount is one bus cycle of virtual time, and

@@ -1,54 +1,102 @@
 // SPDX-License-Identifier: MIT
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "copy.h"
+#include "formcheck.h"
+#include "lock.h"
 #include "pc.h"
-#include "replace.h"
 #include "say.h"
+#include "scratch.h"
 #include "selfexe.h"
 
-// The executable's new content (its old bytes, then each readable file) is
+// Takes the bytes of a file that failed part way back off the new content.
+static bool cutBackTo(FILE* stream, off_t mark) {
+    return std::fflush(stream) == 0 && ftruncate(fileno(stream), mark) == 0 && fseeko(stream, mark, SEEK_SET) == 0;
+}
+
+// Appends one file, or names why not. False when the new content can no
+// longer be trusted (a write failed): the whole mode then fails.
+static bool appendOne(const char* path, FILE* target, bool& appended) {
+    appended = false;
+    FILE* source = std::fopen(path, "rb");
+    if (!source) {
+        say(stderr, "Cannot read %s: %s\n", path, std::strerror(errno));
+        return true;
+    }
+    switch (holdsPicture(source)) {
+    case Holds::picture: break;
+    case Holds::noPicture:
+        say(stderr, "Cannot append %s: not an IFF picture (mkshow converts photos)\n", path);
+        std::fclose(source);
+        return true;
+    case Holds::unreadable:
+        say(stderr, "Cannot read %s: %s\n", path, std::strerror(errno));
+        std::fclose(source);
+        return true;
+    }
+    const off_t mark = ftello(target);
+    Copied copied = appendFile(source, target);
+    const int why = errno;
+    std::fclose(source);
+    if (copied == Copied::writeFailed) {
+        errno = why;
+        return false;
+    }
+    if (copied == Copied::readFailed) {
+        say(stderr, "Cannot read %s: %s\n", path, std::strerror(why));
+        return cutBackTo(target, mark);
+    }
+    appended = true;
+    return true;
+}
+
+// The executable's new content (its old bytes, then each picture file) is
 // built in a fresh file beside it, which replaces it whole at the end; until
-// then the executable is exactly as it was.
-static void append(const char* exePath, int fileCount, char** files) {
+// then the executable is exactly as it was. The exit status.
+static int append(const char* exePath, int fileCount, char** files) {
     const std::string exe = realTarget(exePath);
+    // Held until the new executable is in place: a second run waits for it
+    // and then appends to the new file, not to a stale copy.
+    int exeFd = openLocked(exe.c_str(), O_RDONLY);
+    FILE* old = exeFd >= 0 ? fdopen(exeFd, "rb") : nullptr;
+    if (!old && exeFd >= 0) close(exeFd);
     struct stat exeStat;
     NewFile next;
-    FILE* old = std::fopen(exe.c_str(), "rb");
-    bool ok = old && fstat(fileno(old), &exeStat) == 0 && createBeside(exe, next) && copyAll(old, next.stream);
-    long oldSize = ok ? std::ftell(next.stream) : 0;
-    if (old) std::fclose(old);
-    if (!ok) {
-        discard(next);
-        say(stderr, "Cannot append to %s\n", exePath);
-        return;
-    }
+    bool ok = old && fstat(exeFd, &exeStat) == 0 && createScratchBeside(exe, next) && copyAll(old, next.stream);
+    const off_t oldSize = ok ? ftello(next.stream) : 0;
+    bool allAppended = true;
     for (int i = 0; i < fileCount && ok; i++) {
         say(stdout, "Appending File %s to %s\n", files[i], exePath);
-        FILE* source = std::fopen(files[i], "rb");
-        if (!source) {
-            say(stderr, "Cannot read %s\n", files[i]);
-            continue;
-        }
-        ok = appendFile(source, next.stream);
-        std::fclose(source);
+        bool appended;
+        ok = appendOne(files[i], next.stream, appended);
+        allAppended = allAppended && appended;
     }
-    if (ok && std::ftell(next.stream) == oldSize) {
-        discard(next);  // nothing added: the executable stays as it is
-        return;
+    if (ok && ftello(next.stream) == oldSize) {
+        dropScratch(next);  // nothing added: the executable stays as it is
+        std::fclose(old);
+        return allAppended ? 0 : 1;
     }
     if (ok) {
         ok = finishFileLike(next.stream, exeStat);
         next.stream = nullptr;
     }
-    if (ok) ok = renameOver(next.path, exe);
+    if (ok) ok = putScratchInPlace(next.path, exe);
     if (!ok) {
-        discard(next);
-        say(stderr, "Cannot append to %s\n", exePath);
+        const char* why = std::strerror(errno);
+        dropScratch(next);
+        say(stderr, "Cannot append to %s: %s\n", exePath, why);
     }
+    if (old) std::fclose(old);
+    return ok && allAppended ? 0 : 1;
 }
 
 void appendMode(const char* exePath, int32_t coreLength, int fileCount, char** files) {
     say(stdout, "Executable size=%ld\n", long(coreLength));
-    append(exePath, fileCount, files);
+    int status = append(exePath, fileCount, files);
     say(stdout, "Done              \n");
-    exitProgram(0);
+    exitProgram(status);
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -129,6 +130,8 @@ int32_t exeCoreLength(const char* path) {
         length = elfCoreLength(file, ident);
     else if (got >= 6 && ident[0] == 'M' && ident[1] == 'Z')
         length = mzCoreLength(ident);
+    const int why = std::ferror(file) ? EIO : ENOEXEC;
     std::fclose(file);
+    if (length == 0) errno = why;
     return length;
 }

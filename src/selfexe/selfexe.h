@@ -5,9 +5,11 @@
 // pictures off and append more.
 #include <cstdint>
 
-// Length of the executable core at path (ELF or MZ); 0 if unreadable or unknown.
+// Length of the executable core at path (ELF or MZ); 0 if unreadable or
+// unknown, with errno saying why (ENOEXEC: not a core it can measure).
 int32_t exeCoreLength(const char* path);
 
-// Both end the program with status 0.
+// Both end the program: status 0 when everything was done, 1 when anything
+// failed (each failure said on stderr).
 [[noreturn]] void stripMode(const char* exePath, int32_t coreLength);
 [[noreturn]] void appendMode(const char* exePath, int32_t coreLength, int fileCount, char** files);

@@ -52,9 +52,9 @@ TEST_P(CopyCore, CopiesCountBytesCountingDown) {
     FILE* source = sourceOf(c.sourceLength);
     FILE* target = std::tmpfile();
     testing::internal::CaptureStdout();
-    bool ok = copyCore(source, target, c.count);
+    Copied copied = copyCore(source, target, c.count);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(copied, Copied::whole);
     EXPECT_EQ(out, countdown(c.lines));
     std::string all = contentOf(source);
     EXPECT_EQ(contentOf(target), all.substr(0, size_t(std::min<long>(c.count, c.sourceLength))));
@@ -80,9 +80,9 @@ TEST_P(AppendFile, CopiesAllCountingUpEvery256Bytes) {
     FILE* target = std::tmpfile();
     std::fputs("earlier", target);
     testing::internal::CaptureStdout();
-    bool ok = appendFile(source, target);
+    Copied copied = appendFile(source, target);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(copied, Copied::whole);
     std::string expected;
     for (long done : steps(256, length, 256)) expected += std::to_string(done) + "/" + std::to_string(length) + "  \r";
     EXPECT_EQ(out, expected);
@@ -99,9 +99,9 @@ TEST(Copiers, ReportATargetThatTakesNoBytes) {
     if (!full) GTEST_SKIP() << "no /dev/full";
     FILE* source = sourceOf(70000);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(appendFile(source, full));
+    EXPECT_EQ(appendFile(source, full), Copied::writeFailed);
     std::rewind(source);
-    EXPECT_FALSE(copyCore(source, full, 70000));
+    EXPECT_EQ(copyCore(source, full, 70000), Copied::writeFailed);
     testing::internal::GetCapturedStdout();
     std::fclose(source);
     std::fclose(full);

@@ -32,8 +32,7 @@ Bytes mzCore() {
 
 struct Outcome {
     int status;
-    std::string out;
-    std::string err;
+    std::string out, err;
 };
 
 class Driver : public ::testing::Test {
@@ -85,17 +84,33 @@ TEST_F(Driver, MissingPictureFileIs255AfterTheBannerAlone) {
     }
 }
 
-TEST_F(Driver, UnreadableOwnExecutableEndsWithZeroAfterTheBanner) {
-    fakePc.exePath = "/nonexistent/vgashow";
-    ASSERT_EQ(exeCoreLength(fakePc.exePath.c_str()), 0);
-    for (std::vector<std::string> args : {std::vector<std::string>{}, {"-c"}, {"-A", "x"}, {"pictures.lbm"}}) {
+TEST_F(Driver, AnUnreadableOwnExecutableIsSaidInTheModesThatNeedIt) {
+    const std::string start = "Cannot read its own file /nonexistent/vgashow (No such file or directory): ";
+    const std::pair<std::vector<std::string>, std::string> runs[] = {
+        {{}, start + "the pictures inside cannot be shown\n"},
+        {{"-c"}, start + "it cannot be stripped\n"},
+        {{"-A", "x"}, start + "nothing can be appended to it\n"},
+    };
+    for (const auto& [args, err] : runs) {
         SetUp();
         fakePc.exePath = "/nonexistent/vgashow";
         Outcome r = run(args);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, banner);
+        EXPECT_EQ(r.err, err);
         EXPECT_TRUE(modes().empty());
     }
+}
+
+// File mode does not read the program's own file.
+TEST_F(Driver, FileModeShowsItsFileWithoutTheOwnExecutable) {
+    fakePc.exePath = "/nonexistent/vgashow";
+    std::string pictures = writeTempFile(name("pictures"), testForm(0));
+    Outcome r = run({pictures});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
+    EXPECT_EQ(fakePc.frameMoves.size(), 1u);
 }
 
 Bytes fileBytes(const std::string& path) {
@@ -137,6 +152,9 @@ TEST_F(Driver, MaintenanceOptionsIgnoreCase) {
 }
 
 TEST_F(Driver, CtrlCAtTheKeyWaitSetsTextModeAndEndsWithZero) {
+    Bytes exe = mzCore();
+    append(exe, testForm(0));
+    fakePc.exePath = writeTempFile(name("exe"), exe);
     scriptKey(0, fakeCtrlC);
     Outcome r = run({});
     EXPECT_EQ(r.status, 0);
@@ -145,13 +163,14 @@ TEST_F(Driver, CtrlCAtTheKeyWaitSetsTextModeAndEndsWithZero) {
     EXPECT_TRUE(fakePc.keysRead.empty());
 }
 
-TEST_F(Driver, BareCoreShowsNothingAndEndsWithZero) {
-    scriptKey(0, 'k');
+TEST_F(Driver, ABareCoreSaysHowToAppendPicturesAndEndsWithTwo) {
     Outcome r = run({});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, banner + intro + "\n");
-    EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
-    EXPECT_TRUE(fakePc.frameMoves.empty());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, banner);
+    EXPECT_EQ(r.err, "No pictures are appended to " + fakePc.exePath + ": add some with \"" + fakePc.exePath +
+                         " -a PICTURE.lbm...\", or make a show with mkshow\n");
+    EXPECT_TRUE(modes().empty());
+    EXPECT_TRUE(fakePc.keyTests.empty());
 }
 
 TEST_F(Driver, SelfContainedShowLoopsFromTheCore) {

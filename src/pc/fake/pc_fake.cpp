@@ -114,3 +114,9 @@ void exitProgram(int status) {
 }
 
 const std::string& ownExecutablePath() { return fakePc.exePath; }
+
+// Tests end by returning, never by a signal.
+void removeOnSignal(const char*) {}
+void keepOnSignal(const char*) {}
+void holdSignals() {}
+void releaseSignals() {}

@@ -5,7 +5,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "bus.h"
@@ -31,9 +35,66 @@ static void unblockSignal(int sig) {
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-// Ends the process the way the signal's default action would, terminal
-// restored first. Async-signal-safe.
+// Files to remove before a signal ends the program, each with the file its
+// name led to when registered, so that a name taken over since (by another
+// run that waited for ours) is left alone.
+struct Doomed {
+    volatile sig_atomic_t used;
+    dev_t dev;
+    ino_t ino;
+    char path[PATH_MAX];
+};
+static Doomed doomed[4];
+
+void removeOnSignal(const char* path) {
+    struct stat st;
+    if (std::strlen(path) >= PATH_MAX || lstat(path, &st) != 0) return;
+    for (Doomed& d : doomed) {
+        if (d.used) continue;
+        std::strcpy(d.path, path);
+        d.dev = st.st_dev;
+        d.ino = st.st_ino;
+        std::atomic_signal_fence(std::memory_order_release);
+        d.used = 1;
+        return;
+    }
+}
+
+void keepOnSignal(const char* path) {
+    for (Doomed& d : doomed)
+        if (d.used && std::strcmp(d.path, path) == 0) d.used = 0;
+}
+
+// Async-signal-safe: lstat and unlink only.
+static void removeDoomed() {
+    for (Doomed& d : doomed) {
+        struct stat st;
+        if (d.used && lstat(d.path, &st) == 0 && st.st_dev == d.dev && st.st_ino == d.ino) unlink(d.path);
+        d.used = 0;
+    }
+}
+
+static sigset_t endingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&set, sig);
+    return set;
+}
+
+void holdSignals() {
+    sigset_t set = endingSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void releaseSignals() {
+    sigset_t set = endingSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// Ends the process the way the signal's default action would, files being
+// written removed and terminal restored first. Async-signal-safe.
 [[noreturn]] static void dieOf(int sig) {
+    removeDoomed();
     restoreTerminal();
     signal(sig, SIG_DFL);
     unblockSignal(sig);
@@ -90,9 +151,32 @@ static void installSignals() {
 #endif
 }
 
-void startPlatform() {
+// A closed 0, 1 or 2 would be given to the next file opened: messages would
+// be written into it, or keys read from it.
+static void openStandardStreams() {
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number: fd itself, as those below it are open.
+        // Without /dev/null no stream is safe to use: nothing is done.
+        if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) _exit(127);
+    }
+}
+
+// Without /proc, the name the system executed: not argv[0], which the caller
+// chooses freely, nor a search of PATH, which may find another file. It is
+// resolved against the directory the program started in, which is still
+// the current one.
+static std::string findOwnExecutable() {
     char path[PATH_MAX];
-    if (realpath("/proc/self/exe", path)) exePath = path;
+    if (realpath("/proc/self/exe", path)) return path;
+    const char* executed = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (executed && realpath(executed, path)) return path;
+    return "";
+}
+
+void startPlatform() {
+    openStandardStreams();
+    exePath = findOwnExecutable();
     startTerminal();
     atexit(restoreTerminal);
     installSignals();

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#include "formcheck.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <sys/types.h>
+
+#include "iff.h"
+
+namespace {
+
+uint32_t be32(const unsigned char* at) {
+    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
+}
+
+Holds walk(FILE* stream) {
+    for (off_t at = 0;;) {
+        unsigned char header[12];
+        errno = 0;
+        if (fseeko(stream, at, SEEK_SET) != 0) return Holds::unreadable;
+        size_t got = std::fread(header, 1, sizeof header, stream);
+        if (std::ferror(stream)) return Holds::unreadable;
+        if (got < sizeof header || be32(header) != fourCC("FORM")) return Holds::noPicture;
+        uint32_t type = be32(header + 8);
+        if (type == fourCC("PBM ") || type == fourCC("ILBM")) return Holds::picture;
+        uint32_t size = be32(header + 4);
+        at += off_t(8) + size + (size & 1);
+    }
+}
+
+}  // namespace
+
+Holds holdsPicture(FILE* stream) {
+    Holds holds = walk(stream);
+    if (holds != Holds::unreadable && fseeko(stream, 0, SEEK_SET) != 0) holds = Holds::unreadable;
+    if (holds == Holds::unreadable && errno == 0) errno = EIO;
+    return holds;
+}
