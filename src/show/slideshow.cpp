@@ -194,6 +194,7 @@ static void speak(ShowFile& f, long formIndex, ReadStatus status, const PictureR
         show.anyFailed = true;
         return;
     }
+    if (status == ReadStatus::cannotGoBack) show.anyFailed = true;
     std::string message = pictureMessage(s.name, formIndex, status, report);
     if (formIndex >= f.formsSpoken && !message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
     if (formIndex >= f.formsSpoken) f.formsSpoken = formIndex + 1;
@@ -243,7 +244,7 @@ static void runShow() {
             }
             if (end == KeyAction::previous || end == KeyAction::first) goTo(end);
             if (!show.source->eof) continue;
-        } else if (f.path && !f.shown && !show.source->readError) {
+        } else if (status == ReadStatus::notPicture && f.path && !f.shown && !show.source->readError) {
             // A pipe that holds no picture is known only now.
             std::fprintf(stderr, "%s: not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n", f.path);
             f.failed = show.anyFailed = true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -514,6 +515,8 @@ TEST_F(Show, KeysThatMoveAcrossFiles) {
         // Known only when it is read.
         {"a pipe that holds no picture", {a, pipe}, {}, {0, 1}, noPicture, Bytes(300, 'x')},
     };
+    // The show may close the pipe before the writer is done.
+    auto oldSigpipe = signal(SIGPIPE, SIG_IGN);
     for (const Case& k : cases) {
         SetUp();
         unlink(pipe.c_str());
@@ -522,7 +525,7 @@ TEST_F(Show, KeysThatMoveAcrossFiles) {
         std::thread writer([&] {
             FILE* f = std::fopen(pipe.c_str(), "wb");
             if (!f) return;
-            std::fwrite(k.piped.data(), 1, k.piped.size(), f);
+            if (!k.piped.empty()) std::fwrite(k.piped.data(), 1, k.piped.size(), f);
             std::fclose(f);
         });
         if (k.files.back() != pipe) {  // nobody opens it: let the writer go
@@ -547,6 +550,7 @@ TEST_F(Show, KeysThatMoveAcrossFiles) {
         }
     }
     unlink(pipe.c_str());
+    signal(SIGPIPE, oldSigpipe);
 }
 
 // Allocation outcomes are given in order; the last one repeats.
