@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "hold.h"
 
+#include <cstdio>
+
 #include "pc.h"
 #include "show.h"
 
@@ -38,7 +40,7 @@ static KeyAction pauseShow(bool (*canMove)(KeyAction)) {
 
 // A pause takes the place of the rest of its step: the steps left after it
 // still follow.
-KeyAction holdPicture(bool (*canMove)(KeyAction), const std::string& title) {
+KeyAction holdPicture(bool (*canMove)(KeyAction), const char* title) {
     for (int16_t holdCount = 0; holdCount < holdSteps; ++holdCount) {
         delayMs(msPerHoldStep);
         KeyAction action = takeKeyPress();
@@ -46,9 +48,11 @@ KeyAction holdPicture(bool (*canMove)(KeyAction), const std::string& title) {
         KeyAction end;
         if (action == KeyAction::other) {
             // One pixel is easy to miss in a large window.
-            setShowTitle((title + " \u2014 paused").c_str());
+            char paused[600];
+            std::snprintf(paused, sizeof paused, "%s \u2014 paused", title);
+            setShowTitle(paused);
             end = pauseShow(canMove);
-            setShowTitle(title.c_str());
+            setShowTitle(title);
         } else {
             end = ending(action, canMove);
         }

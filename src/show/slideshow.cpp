@@ -174,12 +174,16 @@ static void goTo(KeyAction action) {
 
 // "holiday — 3 of 12": the show's or the file's name, the picture on the
 // screen and how many there are (not known ahead in a pipe).
-static std::string titleOf(const ShowFile& f) {
-    std::string name = f.path ? f.path : show.source->name;
-    size_t slash = name.find_last_of('/');
-    if (slash != std::string::npos && slash + 1 < name.size()) name.erase(0, slash + 1);
-    std::string title = name + " \u2014 " + std::to_string(show.current + 1);
-    if (f.index.complete) title += " of " + std::to_string(f.index.starts.size());
+// Into a buffer of the show's own: nothing is allocated a picture but the
+// picture.
+static const char* titleOf(const ShowFile& f) {
+    static char title[512];
+    const char* name = f.path ? f.path : show.source->name;
+    if (const char* slash = std::strrchr(name, '/'); slash && slash[1]) name = slash + 1;
+    if (f.index.complete)
+        std::snprintf(title, sizeof title, "%s \u2014 %d of %zu", name, show.current + 1, f.index.starts.size());
+    else
+        std::snprintf(title, sizeof title, "%s \u2014 %d", name, show.current + 1);
     return title;
 }
 
@@ -228,8 +232,8 @@ static void runShow() {
             // A pipe has no index: its pictures are counted as they come.
             show.current = known >= 0 ? known : f.shown ? show.current + 1 : 0;
             f.shown = anyShown = true;
-            std::string title = titleOf(f);
-            end = presentPicture(picture, title.c_str()) ? holdPicture(canMove, title) : KeyAction::escape;
+            const char* title = titleOf(f);
+            end = presentPicture(picture, title) ? holdPicture(canMove, title) : KeyAction::escape;
         }
         std::free(picture);
         if (end == KeyAction::escape) break;
