@@ -1,29 +1,50 @@
 # SPDX-License-Identifier: MIT
 # Front door. Installs what is missing (as root, from Debian's archive),
 # then drives CMake. Build trees: build/ (release), build-asan/ (ASan+UBSan),
-# build-tsan/ (ThreadSanitizer), build-fuzz/ (clang + libFuzzer).
+# build-tsan/ (ThreadSanitizer), build-fuzz/ (clang + libFuzzer),
+# build-arm64/ (the arm64 viewer, cross-built; its tests under qemu-user).
 
-BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libstb-dev \
-              libimagequant-dev netpbm
+BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libimagequant-dev netpbm \
+              libjpeg62-turbo-dev libgif-dev libwebp-dev libheif-dev libtiff-dev
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
-              xvfb xauth xdotool imagemagick openbox tmux strace \
+              xvfb xauth xdotool imagemagick openbox tmux strace x11-utils weston libgl1-mesa-dri procps \
               libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base \
-              wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
+              wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
+              webp libheif-examples libavif-bin libtiff-tools
+# Real photos and the tool mkshow is measured beside.
+BENCH_PKGS := mate-backgrounds libvips-tools time
+# The arm64 viewer: Debian's cross compiler and, unpacked into its build tree
+# rather than installed, SDL2's arm64 headers (tools/unpack-deb.sh says why);
+# its tests run under qemu-user, the x86-64 one's also in a Debian 13 root.
+DIST_PKGS  := g++-aarch64-linux-gnu
+DIST_TEST_PKGS := qemu-user-static libgtest-dev:arm64 debootstrap
+SDL2_ARM64 := $(CURDIR)/build-arm64/sdl2/usr/include
+ARM64      := cmake --no-warn-unused-cli -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+              -DCMAKE_BUILD_TYPE=Release -DVGASHOW_VIEWER_ONLY=ON \
+              "-DSDL2_INCLUDE_DIR=$(SDL2_ARM64);$(SDL2_ARM64)/aarch64-linux-gnu"
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 PREFIX ?= /usr/local
 # CMake's makefiles recurse: without this each level says where it went.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build install demo test bench fuzz deps-build deps-test clean
+.PHONY: all build install demo dist test bench fuzz deps-build deps-dist deps-test deps-dist-test clean
 
 all: build
 
 deps-build:
 	@sh tools/ensure-packages.sh $(BUILD_PKGS)
 
+deps-dist: deps-build
+	@sh tools/ensure-arch.sh arm64
+	@sh tools/ensure-packages.sh $(DIST_PKGS)
+	@sh tools/unpack-deb.sh libsdl2-dev:arm64 build-arm64/sdl2
+
 deps-test: deps-build
 	@sh tools/ensure-packages.sh $(TEST_PKGS)
+
+deps-dist-test: deps-dist
+	@sh tools/ensure-packages.sh $(DIST_TEST_PKGS)
 
 build: deps-build
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -36,8 +57,20 @@ install: build
 demo: build
 	sh tools/make-demo.sh build
 
-test: deps-test
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON >/dev/null
+# The viewers to hand out, stripped: glibc 2.34 or newer, x86-64 and arm64.
+dist: deps-dist
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build -j $(JOBS) --target handout
+	$(ARM64) >/dev/null
+	cmake --build build-arm64 -j $(JOBS) --target handout
+	@sh tests/dist/floor.sh objdump build/vgashow-linux-x86_64
+	@sh tests/dist/floor.sh aarch64-linux-gnu-objdump build-arm64/vgashow-linux-arm64
+	mkdir -p dist
+	cp build/vgashow-linux-x86_64 build-arm64/vgashow-linux-arm64 dist/
+
+test: deps-test deps-dist-test
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON \
+	    -DVGASHOW_ARM64_VIEWER=$(CURDIR)/build-arm64/vgashow-linux-arm64 >/dev/null
 	cmake --build build -j $(JOBS)
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVGASHOW_TESTS=ON -DVGASHOW_SANITIZE=address,undefined >/dev/null
 	cmake --build build-asan -j $(JOBS)
@@ -45,12 +78,16 @@ test: deps-test
 	cmake --build build-tsan -j $(JOBS)
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVGASHOW_FUZZ=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
+	$(ARM64) -DVGASHOW_TESTS=ON >/dev/null
+	cmake --build build-arm64 -j $(JOBS)
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threads
 	cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
+	cd build-arm64 && ctest --output-on-failure -j $(JOBS) -L 'unit|dist'
 
 bench: deps-test
+	@sh tools/ensure-packages.sh $(BENCH_PKGS)
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON -DVGASHOW_BENCH=ON >/dev/null
 	cmake --build build -j $(JOBS)
 	sh bench/run-all.sh build
@@ -61,4 +98,4 @@ fuzz: deps-test
 	sh fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-arm64 dist

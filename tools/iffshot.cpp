@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
-// iffshot [--cmap] FILE [INDEX] OUT: decodes FORM number INDEX (from 0) of
-// FILE the way the show reads it - every FORM before it read in turn, the
-// palette carried from one to the next - and writes the 320 x 200 picture
-// as PNG or PPM, in the colours the screen shows or, with --cmap, in the
-// CMAP's own 8-bit colours.
+// iffshot [--cmap] [--at SECONDS] FILE [INDEX] OUT: decodes FORM number
+// INDEX (from 0) of FILE the way the show reads it - every FORM before it
+// read in turn, the palette carried from one to the next - and writes the
+// 320 x 200 picture as PNG or PPM, in the colours the screen shows or, with
+// --cmap, in the CMAP's own 8-bit colours; with --at, in the colours its
+// cycling ranges have turned to that far into the hold.
 #include <png.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "cycle.h"
 #include "dac.h"
 #include "iff.h"
 
@@ -19,12 +22,14 @@ namespace {
 
 // What --help says is what man/iffshot.1 says: a test compares their options.
 const char usage[] =
-    "Usage: iffshot [--cmap] FILE [INDEX] OUT.png|OUT.ppm\n"
+    "Usage: iffshot [--cmap] [--at SECONDS] FILE [INDEX] OUT.png|OUT.ppm\n"
     "Decodes FORM number INDEX (from 0, default 0) of FILE as the viewer does and\n"
     "writes the 320 x 200 picture as PNG or PPM, in the colours the screen shows.\n"
-    "  --cmap       the CMAP's own 8-bit colours instead of the screen's\n"
-    "  --help, -h   this text\n"
-    "  --version    the version and the licence\n";
+    "  --cmap         the CMAP's own 8-bit colours instead of the screen's\n"
+    "  --at SECONDS   the colours as the picture's cycling ranges have turned them\n"
+    "                 that long into the hold (default 0: the CMAP's)\n"
+    "  --help, -h     this text\n"
+    "  --version      the version and the licence\n";
 
 int fail(const std::string& message) {
     fprintf(stderr, "iffshot: %s\n", message.c_str());
@@ -62,15 +67,36 @@ bool writePng(FILE* out, const std::vector<uint8_t>& rgb) {
     return true;
 }
 
+// A 64-bit count of nanoseconds holds some 292 years.
+constexpr double maxSeconds = 9e9;
+
+bool secondsToNs(const char* text, int64_t& ns) {
+    char* end;
+    double s = strtod(text, &end);
+    if (end == text || *end || !(s >= 0 && s <= maxSeconds)) return false;
+    ns = llround(s * 1e9);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool cmapColours = false;
+    int64_t atNs = 0;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--cmap") {
             cmapColours = true;
+        } else if (a == "--at") {
+            if (i + 1 == argc) {
+                fputs("iffshot: --at needs a value (iffshot --help lists the options)\n", stderr);
+                return 2;
+            }
+            if (!secondsToNs(argv[++i], atNs)) {
+                fprintf(stderr, "iffshot: --at takes a number of seconds from 0, as 2.5: %s\n", argv[i]);
+                return 2;
+            }
         } else if (a == "--help" || a == "-h") {
             fputs(usage, stdout);
             return 0;
@@ -138,10 +164,12 @@ int main(int argc, char** argv) {
     std::string message = pictureMessage(path.c_str(), index, ReadStatus::formRead, report);
     if (!message.empty()) fprintf(stderr, "iffshot: %s\n", message.c_str());
 
+    uint8_t palette[paletteCapacity];
+    cyclePalette(loadedPalette, report.ranges, report.rangeCount, atNs, palette);
     std::vector<uint8_t> rgb(size_t(pictureSize) * 3);
     for (size_t p = 0; p < size_t(pictureSize); ++p)
         for (int c = 0; c < 3; ++c) {
-            uint8_t v = loadedPalette[picture[p] * 3 + c];
+            uint8_t v = palette[picture[p] * 3 + c];
             // The DAC keeps the upper six bits; the screen widens them back to eight.
             rgb[p * 3 + size_t(c)] = cmapColours ? v : dacTo8Bit(uint8_t(v >> 2));
         }

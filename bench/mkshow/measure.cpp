@@ -1,89 +1,161 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Helper of run.sh.
-//   mkshow-measure psnr REFERENCE PICTURE   PSNR in dB of what the screen shows
-//   mkshow-measure resample PHOTO OUT.png   mkshow's truecolour 320 x 200, before quantising
-// PICTURE is a .lbm (read with the viewer's reader) or any image stb_image
-// reads; either way each 8-bit component goes through the 6-bit DAC,
-// (v >> 2) << 2 | v >> 6, as the window shows it. REFERENCE may be 16-bit.
+//   mkshow-measure place W H                 where mkshow puts a W x H photo: "X Y WIDTH HEIGHT"
+//   mkshow-measure psnr REF.ppm PICTURE X Y  PSNR in dB of what the screen shows of PICTURE (a .lbm,
+//                                            read with the viewer's reader) in the rectangle at X Y of
+//                                            REF's size, against REF (binary PPM, 8 or 16 bits)
+//   mkshow-measure jpeg W H OUT.jpg          a W x H photo-like JPEG, for the memory bench
+//   mkshow-measure png W H OUT.png           the same as a PNG
+// Each 8-bit component of the picture goes through the 6-bit DAC, as the
+// window shows it; the reference does not.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <stb_image.h>
-extern "C" {
-#include <stb_image_write.h>
-}
+#include <jpeglib.h>
+#include <png.h>
 
+#include "dac.h"
 #include "fit.h"
 #include "iff.h"
-#include "load.h"
-#include "quantise.h"
-#include "resample.h"
+#include "source.h"
 
 namespace {
 
-bool endsWith(const std::string& s, const char* tail) {
-    size_t n = std::strlen(tail);
-    return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
+// The next number of a PPM header, past blanks and comments.
+int headerNumber(FILE* f) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF && (std::isspace(c) || c == '#'))
+        if (c == '#')
+            while ((c = std::fgetc(f)) != EOF && c != '\n') {}
+    int v = 0;
+    for (; c != EOF && std::isdigit(c); c = std::fgetc(f)) v = v * 10 + (c - '0');
+    return v;  // the one blank after the last number is taken with it
 }
 
-bool shownPixels(const std::string& path, std::vector<uint8_t>& rgb) {
-    rgb.assign(size_t(pictureSize) * 3, 0);
-    if (endsWith(path, ".lbm")) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return false;
-        static ByteSource source;
-        sourceOfFile(source, f, path.c_str());
-        std::vector<uint8_t> pixels(pictureSize), palette(paletteCapacity);
-        ReadStatus status =
-            readPicture(source, pixels.data(), widthLimit, heightLimit, palette.data(), paletteCapacity);
-        closeSource(source);
-        if (status != ReadStatus::formRead) return false;
-        for (int i = 0; i < pictureSize; ++i)
-            for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = dacTo8Bit(uint8_t(palette[pixels[i] * 3 + c] >> 2));
-        return true;
+bool readPpm(const char* path, int& w, int& h, std::vector<double>& rgb) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    bool ok = std::fgetc(f) == 'P' && std::fgetc(f) == '6';
+    w = headerNumber(f), h = headerNumber(f);
+    int max = headerNumber(f);
+    ok = ok && w > 0 && h > 0 && max > 0;
+    if (ok) {
+        size_t n = size_t(w) * h * 3;
+        rgb.resize(n);
+        for (size_t i = 0; i < n && ok; ++i) {
+            int v = std::fgetc(f);
+            if (max > 255) v = v << 8 | std::fgetc(f);
+            ok = v >= 0;
+            rgb[i] = v * 255.0 / max;
+        }
     }
-    int w, h, n;
-    uint8_t* p = stbi_load(path.c_str(), &w, &h, &n, 3);
-    if (!p || w != 320 || h != 200) return false;
-    for (int i = 0; i < pictureSize * 3; ++i) rgb[i] = dacTo8Bit(uint8_t(p[i] >> 2));
-    stbi_image_free(p);
-    return true;
+    std::fclose(f);
+    return ok;
+}
+
+// A smooth landscape with fine noise: something like a photo, cheap to make.
+void photoRow(int y, int w, int h, std::vector<uint8_t>& row) {
+    uint32_t seed = uint32_t(y) * 2654435761u;
+    for (int x = 0; x < w; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        int noise = int(seed >> 28) - 8;
+        double u = double(x) / w, v = double(y) / h;
+        row[size_t(x) * 3 + 0] = uint8_t(std::clamp(int(200 * v + 40 * std::sin(u * 20) + noise), 0, 255));
+        row[size_t(x) * 3 + 1] = uint8_t(std::clamp(int(120 + 80 * std::sin(u * 7 + v * 5) + noise), 0, 255));
+        row[size_t(x) * 3 + 2] = uint8_t(std::clamp(int(255 * (1 - v) + noise), 0, 255));
+    }
+}
+
+int writeJpeg(int w, int h, const char* path) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return 1;
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, f);
+    info.image_width = JDIMENSION(w), info.image_height = JDIMENSION(h);
+    info.input_components = 3, info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        photoRow(y, w, h, row);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(f) == 0 ? 0 : 1;
+}
+
+int writePng(int w, int h, const char* path) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return 1;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        photoRow(y, w, h, row);
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "psnr") == 0) {
-        int w, h, n;
-        uint16_t* ref = stbi_load_16(argv[2], &w, &h, &n, 3);
-        std::vector<uint8_t> shown;
-        if (!ref || w != 320 || h != 200 || !shownPixels(argv[3], shown)) {
+    if (argc == 4 && std::strcmp(argv[1], "place") == 0) {
+        Placement p = fitToScreen(std::atoi(argv[2]), std::atoi(argv[3]), false);
+        std::printf("%d %d %d %d\n", p.dstX, p.dstY, p.dstW, p.dstH);
+        return 0;
+    }
+    if (argc == 6 && std::strcmp(argv[1], "psnr") == 0) {
+        int w, h, x0 = std::atoi(argv[4]), y0 = std::atoi(argv[5]);
+        std::vector<double> ref;
+        FILE* f = std::fopen(argv[3], "rb");
+        std::vector<uint8_t> pixels(pictureSize), palette(paletteCapacity);
+        bool ok = f != nullptr;
+        if (f) {
+            auto source = std::make_unique<ByteSource>();
+            sourceOfFile(*source, f, argv[3]);
+            ok = readPicture(*source, pixels.data(), widthLimit, heightLimit, palette.data(), paletteCapacity) ==
+                 ReadStatus::formRead;
+            closeSource(*source);
+        }
+        if (!ok || !readPpm(argv[2], w, h, ref) || x0 + w > 320 || y0 + h > 200) {
             std::fprintf(stderr, "mkshow-measure: cannot compare %s with %s\n", argv[2], argv[3]);
             return 1;
         }
         double sum = 0;
-        for (int i = 0; i < pictureSize * 3; ++i) {
-            double d = shown[i] - ref[i] / 257.0;
-            sum += d * d;
-        }
-        stbi_image_free(ref);
-        std::printf("%.2f\n", 10 * std::log10(255.0 * 255.0 / (sum / (pictureSize * 3))));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    uint8_t index = pixels[size_t(y0 + y) * 320 + x0 + x];
+                    double d = dacTo8Bit(uint8_t(palette[index * 3 + c] >> 2)) - ref[(size_t(y) * w + x) * 3 + c];
+                    sum += d * d;
+                }
+        std::printf("%.2f\n", 10 * std::log10(255.0 * 255.0 / (sum / (double(w) * h * 3))));
         return 0;
     }
-    if (argc == 4 && std::strcmp(argv[1], "resample") == 0) {
-        RgbaImage image;
-        std::string why;
-        if (!loadImage(argv[2], image, why)) {
-            std::fprintf(stderr, "mkshow-measure: %s: %s\n", argv[2], why.c_str());
-            return 1;
-        }
-        Placement p = fitToScreen(image.width, image.height, false);
-        std::vector<uint8_t> rgba = resampleToScreen(image, p);
-        return stbi_write_png(argv[3], p.dstW, p.dstH, 4, rgba.data(), p.dstW * 4) ? 0 : 1;
-    }
-    std::fprintf(stderr, "usage: mkshow-measure psnr REFERENCE PICTURE | resample PHOTO OUT.png\n");
+    if (argc == 5 && std::strcmp(argv[1], "jpeg") == 0)
+        return writeJpeg(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    if (argc == 5 && std::strcmp(argv[1], "png") == 0) return writePng(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    std::fprintf(stderr, "usage: mkshow-measure place W H | psnr REF.ppm PICTURE X Y | jpeg W H OUT | png W H OUT\n");
     return 2;
 }

@@ -49,8 +49,7 @@ static bool nothingAppended(const char* exe, int32_t coreLength) {
 }
 
 int vgashowMain(int argc, char** argv) {
-    std::fputs(banner, stdout);
-    std::fflush(stdout);
+    writeConsole(banner);
     const char* exe = ownExecutablePath().c_str();
     int32_t coreLength = exeCoreLength(exe);
     if (coreLength == 0) {
@@ -79,15 +78,12 @@ int vgashowMain(int argc, char** argv) {
         }
         for (const char* text :
              {"This demo requires a VGA video card.\n\n", "To pause and unpause during the slideshow, press any key.\n",
-              "To exit, type ESCAPE or CONTROL-C.\n\n", "Press any key to begin."}) {
-            std::fputs(text, stdout);
-            std::fflush(stdout);
-        }
+              "To exit, type ESCAPE or CONTROL-C.\n\n", "Press any key to begin."})
+            writeConsole(text);
         installCtrlCHandler(onInterrupt);
         while (!keyAvailable()) {}
         readKeyPress();
-        std::fputs("\n", stdout);
-        std::fflush(stdout);
+        writeConsole("\n");
         stream = std::fopen(exe, "rb");
         if (!stream) failExit(exe);
         fseeko(stream, 0, SEEK_END);

@@ -18,6 +18,10 @@ void outPort(uint16_t port, uint8_t value);  // only the DAC ports 0x3C8 and 0x3
 // can, from the next frame on.
 void setShowTitle(const char* title);
 
+// The console: text goes to standard output at once and onto the text screen
+// of mode 0x03, which the window shows when keys can only come from there.
+void writeConsole(const char* text);
+
 // Display memory of mode 0x13: 64,000 bytes, byte y * 320 + x is pixel (x, y).
 // Reached through calls so the display thread can copy it safely.
 constexpr int frameBufferSize = 64000;

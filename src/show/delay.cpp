@@ -44,7 +44,7 @@ void calibrateDelay() {
     }
 }
 
-uint16_t delayMs(uint16_t ms) {
+uint16_t delayMs(uint16_t ms, bool turningColours) {
     if (loopsPerMs == 0) {
         uint16_t t0 = readTickCount();
         calibrateDelay();
@@ -60,6 +60,7 @@ uint16_t delayMs(uint16_t ms) {
     // the cost of one counting iteration of the calibration.
     for (uint16_t outer = ms; outer != 0; --outer) {
         for (uint16_t inner = loopsPerMs; inner != 0; --inner) (void)(readReferenceByte() == held);
+        if (turningColours) turnCycleRanges();
     }
     return loopsPerMs;
 }

@@ -42,7 +42,7 @@ static KeyAction pauseShow(bool (*canMove)(KeyAction)) {
 // still follow.
 KeyAction holdPicture(bool (*canMove)(KeyAction), const char* title) {
     for (int16_t holdCount = 0; holdCount < holdSteps; ++holdCount) {
-        delayMs(msPerHoldStep);
+        holdWait(msPerHoldStep);
         KeyAction action = takeKeyPress();
         if (action == KeyAction::none) continue;
         KeyAction end;

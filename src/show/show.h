@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "iff.h"
 #include "source.h"
 
 extern uint8_t loadedPalette[768];
@@ -31,7 +32,19 @@ bool fadeIn();
 void setPaletteLevel(int16_t level);
 void copyToFrameBuffer(const uint8_t* picture);
 
-uint16_t delayMs(uint16_t ms);
+// Colour cycling in the hold: startCycling takes the ranges of the picture
+// just presented (shownPalette is its palette); holdWait is the hold's wait,
+// after each millisecond of which turnCycleRanges lets them take their steps
+// on the DAC.
+void startCycling(const CycleRange* ranges, int rangeCount);
+void holdWait(uint16_t ms);
+void turnCycleRanges();
+
+// turningColours: calls turnCycleRanges after every millisecond, which costs
+// the bus nothing, so the wait lasts what it would without it. A direct call:
+// on the web a wait may sleep inside it, and the sleep does not unwind
+// through a call by pointer.
+uint16_t delayMs(uint16_t ms, bool turningColours = false);
 void calibrateDelay();
 
 // A key press whole: its code, or extendedPress + the scan code of an

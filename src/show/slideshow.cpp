@@ -233,7 +233,12 @@ static void runShow() {
             show.current = known >= 0 ? known : f.shown ? show.current + 1 : 0;
             f.shown = anyShown = true;
             const char* title = titleOf(f);
-            end = presentPicture(picture, title) ? holdPicture(canMove, title) : KeyAction::escape;
+            if (presentPicture(picture, title)) {
+                startCycling(report.ranges, report.rangeCount);
+                end = holdPicture(canMove, title);
+            } else {
+                end = KeyAction::escape;
+            }
         }
         std::free(picture);
         if (end == KeyAction::escape) break;

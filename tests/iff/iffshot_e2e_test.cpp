@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cmath>
+
 #include "fixture.h"
 #include "pictures.h"
 
@@ -93,6 +95,86 @@ TEST_F(IffshotE2e, APictureItCannotShowAsPaintedIsWrittenAndNamed) {
     EXPECT_EQ(r.err, "iffshot: " + in.string() +
                          ", FORM 0: HAM6 colours; it cannot be shown as painted, mkshow converts it\n");
     EXPECT_TRUE(fs::exists(out));
+}
+
+Bytes crng(uint16_t rate, uint16_t flags, uint8_t low, uint8_t high) {
+    Bytes b;
+    putBE16(b, 0);
+    putBE16(b, rate);
+    putBE16(b, flags);
+    b.insert(b.end(), {low, high});
+    return b;
+}
+
+// --at renders the colours the show has that long into the hold: each
+// moving range turned by its whole steps, every other entry as the CMAP
+// has it; 0 and no --at are the CMAP itself.
+TEST_F(IffshotE2e, AtSecondsTurnsTheCyclingRanges) {
+    Bytes pix = testPixels(320, 200), pal = testPalette(768);
+    IffPicture p;
+    p.pixels = pix.data();
+    p.palette = pal.data();
+    struct Range {
+        int low, high;
+        bool reverse;
+        int64_t stepNs;  // rates 16,384 and 8,192
+    };
+    const Range ranges[] = {{1, 4, false, 16'666'667}, {10, 12, true, 33'333'333}};
+    fs::path in = write("cycling.lbm", formWith(p, fourCC("PBM "),
+                                                {{fourCC("CRNG"), crng(16384, 1, 1, 4)},
+                                                 {fourCC("CRNG"), crng(8192, 3, 10, 12)},
+                                                 {fourCC("CRNG"), crng(16384, 0, 20, 30)},
+                                                 {fourCC("CRNG"), crng(0, 1, 40, 50)}}));
+    fs::path plain = dir / "plain.ppm";
+    ASSERT_EQ(sh(std::string(IFFSHOT) + " " + in.string() + " " + plain.string(), dir).status, 0);
+    for (const char* at : {"0", "0.02", "0.05", "0.1", "1.5"})
+        for (bool cmap : {false, true}) {
+            SCOPED_TRACE(std::string(at) + (cmap ? " --cmap" : ""));
+            fs::path out = dir / "at.ppm";
+            Outcome r = sh(
+                std::string(IFFSHOT) + (cmap ? " --cmap" : "") + " --at " + at + " " + in.string() + " " + out.string(),
+                dir);
+            ASSERT_EQ(r.status, 0) << r.err;
+            // The entry whose CMAP colour entry i shows.
+            int source[256];
+            for (int i = 0; i < 256; ++i) source[i] = i;
+            for (const Range& g : ranges) {
+                int n = g.high - g.low + 1, steps = int(std::llround(std::stod(at) * 1e9) / g.stepNs % n);
+                for (int i = g.low; i <= g.high; ++i)
+                    source[i] = g.low + ((i - g.low + (g.reverse ? steps : n - steps)) % n);
+            }
+            Bytes expected = readFile(plain);
+            size_t header = expected.size() - pictureSize * 3;
+            for (size_t q = 0; q < size_t(pictureSize); ++q)
+                for (int c = 0; c < 3; ++c) {
+                    uint8_t v = pal[size_t(source[pix[q]]) * 3 + size_t(c)];
+                    expected[header + q * 3 + size_t(c)] = cmap ? v : uint8_t((v >> 2 << 2) | (v >> 6));
+                }
+            Bytes got = readFile(out);
+            ASSERT_EQ(got.size(), expected.size());
+            EXPECT_TRUE(got == expected);
+            if (std::string(at) == "0" && !cmap) {
+                EXPECT_TRUE(got == readFile(plain));
+            }
+        }
+}
+
+TEST_F(IffshotE2e, AtWantsSecondsFromZero) {
+    Bytes pix = testPixels(320, 200), pal = testPalette(768);
+    IffPicture p;
+    p.pixels = pix.data();
+    p.palette = pal.data();
+    fs::path in = write("one.lbm", makePbmForm(p));
+    std::string out = (dir / "out.png").string();
+    for (const char* bad : {"x", "-1", "-0.5", "nan", "inf", "1e400", "2s", ""}) {
+        Outcome r = sh(std::string(IFFSHOT) + " --at \"" + bad + "\" " + in.string() + " " + out, dir);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(r.err, std::string("iffshot: --at takes a number of seconds from 0, as 2.5: ") + bad + "\n");
+    }
+    Outcome r = sh(std::string(IFFSHOT) + " " + in.string() + " " + out + " --at", dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "iffshot: --at needs a value (iffshot --help lists the options)\n");
+    EXPECT_FALSE(fs::exists(out));
 }
 
 // The real picture, as the issue reproduced it.

@@ -1,104 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real build/mkshow on small pictures made here, its output read back
-// with the viewer's own reader.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <memory>
+// The command line as a user meets it: pictures beside their photos, shows,
+// options and refusals.
 #include <set>
-#include <spawn.h>
-#include <sstream>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "convert.h"
-#include "form.h"
-#include "iff.h"
-#include "testpictures.h"
-
-extern char** environ;
+#include "e2e.h"
+#include "sniff.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-    std::vector<uint8_t> b = readBytes(path);
-    return std::string(b.begin(), b.end());
-}
-
-struct Picture {
-    std::vector<uint8_t> pixels, palette;
-};
-
-// Every FORM from `offset` on, as the viewer reads them.
-std::vector<Picture> readForms(const std::string& path, long offset) {
-    std::vector<Picture> pictures;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return pictures;
-    auto source = std::make_unique<ByteSource>();
-    sourceOfFile(*source, f, path.c_str());
-    seekSource(*source, offset);
-    for (;;) {
-        Picture p{std::vector<uint8_t>(pictureSize), std::vector<uint8_t>(paletteCapacity)};
-        if (readPicture(*source, p.pixels.data(), widthLimit, heightLimit, p.palette.data(), paletteCapacity) !=
-            ReadStatus::formRead)
-            break;
-        pictures.push_back(p);
-    }
-    closeSource(*source);
-    return pictures;
-}
-
-class MkshowE2e : public testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("mkshow-e2e-" + std::to_string(getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string path(const std::string& name) { return (dir / name).string(); }
-
-    Result mkshow(std::vector<std::string> args) {
-        args.insert(args.begin(), MKSHOW);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::string out = path("stdout.txt"), err = path("stderr.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid;
-        int status = -1;
-        if (posix_spawn(&pid, MKSHOW, &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-        posix_spawn_file_actions_destroy(&actions);
-        Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-        fs::remove(out);
-        fs::remove(err);
-        return r;
-    }
-
-    // What the converter makes of a file in this process.
-    Picture expected(const std::string& file, ConvertOptions options = {}) {
-        auto pic = std::make_unique<ScreenPicture>();
-        std::string why;
-        EXPECT_TRUE(convertPicture(file.c_str(), options, *pic, why)) << file << ": " << why;
-        return {std::vector<uint8_t>(pic->pixels, pic->pixels + pictureSize),
-                std::vector<uint8_t>(pic->palette, pic->palette + 768)};
-    }
-
-    fs::path dir;
-};
 
 TestImage gradient(int w, int h) {
     TestImage im = filledImage(w, h, 0, 0, 0);
@@ -118,7 +26,7 @@ TestImage stripes(int w, int h) {
     return im;
 }
 
-TEST_F(MkshowE2e, ConvertsEachFormatAndTheViewerReadsBackTheQuantisedPicture) {
+TEST_F(MkshowE2e, ConvertsEachPictureBesideItAndTheViewerReadsBackTheQuantisedPicture) {
     ASSERT_TRUE(writePng(path("a.png"), gradient(160, 120)));   // 4:3
     ASSERT_TRUE(writeJpeg(path("b.jpg"), gradient(256, 144)));  // 16:9
     ASSERT_TRUE(writeGif(path("c.gif"), stripes(96, 128)));     // 3:4
@@ -126,28 +34,22 @@ TEST_F(MkshowE2e, ConvertsEachFormatAndTheViewerReadsBackTheQuantisedPicture) {
     ASSERT_TRUE(writeBytes(path("bad.png"), {'n', 'o', 't', '\n'}));
     Result r = mkshow({path("a.png"), path("b.jpg"), path("c.gif"), path("d.bmp"), path("bad.png")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Cannot read " + path("bad.png") + ": not a picture\n1 of 5 pictures failed\n");
-    for (const char* name : {"a", "b", "c", "d"}) {
-        std::string input = path(std::string(name) + (name[0] == 'a'   ? ".png"
-                                                      : name[0] == 'b' ? ".jpg"
-                                                      : name[0] == 'c' ? ".gif"
-                                                                       : ".bmp"));
-        std::string lbm = path(std::string(name) + ".lbm");
+    EXPECT_EQ(r.err, "Cannot read " + path("bad.png") + ": " + notAPicture + "\n1 of 5 pictures failed\n");
+    for (const char* name : {"a.png", "b.jpg", "c.gif", "d.bmp"}) {
+        std::string input = path(name), lbm = path(std::string(name, 1) + ".lbm");
         EXPECT_NE(r.out.find("Wrote " + lbm + "\n"), std::string::npos) << r.out;
-        std::vector<Picture> back = readForms(lbm, 0);
+        std::vector<Picture> back = readForms(lbm);
         ASSERT_EQ(back.size(), 1u) << lbm;
-        Picture want = expected(input);
-        EXPECT_TRUE(back[0].pixels == want.pixels) << lbm;
-        EXPECT_TRUE(back[0].palette == want.palette) << lbm;
+        EXPECT_TRUE(back[0] == expected(input)) << lbm;
     }
     EXPECT_FALSE(fs::exists(path("bad.lbm")));
 }
 
-TEST_F(MkshowE2e, WritesTheChunksTheViewersUsualPicturesHave) {
+TEST_F(MkshowE2e, WritesTheChunksTheViewersUsualPicturesHaveAndItsOwnMark) {
     ASSERT_TRUE(writePng(path("a.png"), gradient(64, 48)));
     ASSERT_EQ(mkshow({path("a.png")}).status, 0);
     std::vector<uint8_t> f = readBytes(path("a.lbm"));
-    ASSERT_GT(f.size(), 12u + 28 + 776 + 8);
+    ASSERT_GT(f.size(), 12u + 28 + 776 + 22 + 8);
     auto text = [&](size_t at) { return std::string(f.begin() + long(at), f.begin() + long(at) + 4); };
     auto be32 = [&](size_t at) { return uint32_t(f[at]) << 24 | f[at + 1] << 16 | f[at + 2] << 8 | f[at + 3]; };
     EXPECT_EQ(text(0), "FORM");
@@ -164,14 +66,16 @@ TEST_F(MkshowE2e, WritesTheChunksTheViewersUsualPicturesHave) {
     EXPECT_EQ(bmhd[15], 6);  // yAspect
     EXPECT_EQ(text(40), "CMAP");
     EXPECT_EQ(be32(44), 768u);
-    EXPECT_EQ(text(48 + 768), "BODY");
+    EXPECT_EQ(text(48 + 768), "ANNO");
+    EXPECT_EQ(std::string(f.begin() + 48 + 768 + 8, f.begin() + 48 + 768 + 8 + be32(48 + 768 + 4)), "Made by mkshow");
+    EXPECT_EQ(text(48 + 768 + 8 + 14), "BODY");
 }
 
 TEST_F(MkshowE2e, FillCropsInsteadOfBarsAndColoursAreLimited) {
     ASSERT_TRUE(writePng(path("wide.png"), gradient(320, 90)));
     Result r = mkshow({"--fill", "--colors", "16", path("wide.png")});
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<Picture> back = readForms(path("wide.lbm"), 0);
+    std::vector<Picture> back = readForms(path("wide.lbm"));
     ASSERT_EQ(back.size(), 1u);
     std::set<uint32_t> colours;
     for (int i = 0; i < pictureSize; ++i) {
@@ -182,79 +86,42 @@ TEST_F(MkshowE2e, FillCropsInsteadOfBarsAndColoursAreLimited) {
     EXPECT_TRUE(back[0].pixels == expected(path("wide.png"), {true, 16}).pixels);
     // Without --fill the same picture has bars: its top row is black.
     ASSERT_EQ(mkshow({path("wide.png")}).status, 0);
-    back = readForms(path("wide.lbm"), 0);
+    back = readForms(path("wide.lbm"));
     ASSERT_EQ(back.size(), 1u);
     for (int x = 0; x < 320; ++x) ASSERT_EQ(back[0].palette[back[0].pixels[x] * 3 + 1], 0) << x;
-}
-
-TEST_F(MkshowE2e, NeverWritesOverAnInput) {
-    ASSERT_TRUE(writePng(path("a.png"), gradient(40, 30)));
-    ASSERT_TRUE(writePng(path("pic.lbm"), gradient(40, 30)));  // a PNG that happens to be named .lbm
-    ASSERT_TRUE(writePng(path("x.png"), gradient(40, 30)));
-    ASSERT_TRUE(writeJpeg(path("x.jpg"), gradient(40, 30)));
-    fs::create_symlink(path("a.png"), path("link"));
-    std::vector<uint8_t> png = readBytes(path("a.png"));
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string err;
-    };
-    for (const Case& c : {
-             Case{{"-o", path("a.png"), path("a.png")},
-                  2,
-                  "Cannot write " + path("a.png") + ": it is one of the pictures\n"},
-             Case{{"-o", path("link"), path("x.png"), path("a.png")},
-                  2,
-                  "Cannot write " + path("link") + ": it is one of the pictures\n"},
-             Case{{path("pic.lbm")},
-                  1,
-                  "Cannot write " + path("pic.lbm") + ": it is one of the pictures\n1 of 1 pictures failed\n"},
-             Case{{path("x.png"), path("x.jpg")},
-                  1,
-                  "Cannot write " + path("x.lbm") + ": " + path("x.png") + " makes it too\n1 of 2 pictures failed\n"},
-         }) {
-        Result r = mkshow(c.args);
-        EXPECT_EQ(r.status, c.status) << c.args[0];
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_TRUE(readBytes(path("a.png")) == png);
-        EXPECT_TRUE(readBytes(path("pic.lbm")) == png);
-    }
-    EXPECT_TRUE(fs::is_symlink(path("link")));
-    EXPECT_EQ(readForms(path("x.lbm"), 0).size(), 1u);
 }
 
 TEST_F(MkshowE2e, MakesAShowThatCarriesEveryPictureThatCouldBeRead) {
     ASSERT_TRUE(writePng(path("a.png"), gradient(160, 120)));
     ASSERT_TRUE(writeJpeg(path("b.jpg"), stripes(128, 72)));
     ASSERT_TRUE(writeBytes(path("bad.gif"), {'G', 'I', 'F', '8', '9', 'a', 1}));
-    ASSERT_TRUE(writeBytes(path("show"), {'o', 'l', 'd'}));
     Result r = mkshow({"--viewer", VGASHOW, "-o", path("show"), path("a.png"), path("bad.gif"), path("b.jpg")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Cannot read " + path("bad.gif") + ": "), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("Wrote " + path("show") + ": a slideshow of 2 pictures"), std::string::npos) << r.out << r.err;
     long core = long(fs::file_size(VGASHOW));
-    std::vector<Picture> shown = readForms(path("show"), core);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(shown[0].pixels == expected(path("a.png")).pixels);
-    EXPECT_TRUE(shown[1].pixels == expected(path("b.jpg")).pixels);
-    EXPECT_TRUE(shown[1].palette == expected(path("b.jpg")).palette);
+    std::vector<Picture> shownPictures = readForms(path("show"), core);
+    ASSERT_EQ(shownPictures.size(), 2u);
+    EXPECT_TRUE(shownPictures[0] == expected(path("a.png")));
+    EXPECT_TRUE(shownPictures[1] == expected(path("b.jpg")));
     EXPECT_EQ(access(path("show").c_str(), X_OK), 0);
     std::vector<uint8_t> show = readBytes(path("show")), viewer = readBytes(VGASHOW);
     EXPECT_TRUE(std::equal(viewer.begin(), viewer.end(), show.begin()));
     // Nothing left behind beside the show.
-    for (const auto& e : fs::directory_iterator(dir))
-        EXPECT_EQ(e.path().filename().string().find(".mkshow"), std::string::npos);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.png", "b.jpg", "bad.gif", "show"}));
 }
 
 TEST_F(MkshowE2e, LeavesAnOldShowAloneWhenNoPictureCanBeRead) {
+    fs::copy_file(VGASHOW, path("show"));
+    std::vector<uint8_t> old = readBytes(path("show"));
     ASSERT_TRUE(writeBytes(path("bad.png"), {1, 2, 3}));
-    ASSERT_TRUE(writeBytes(path("show"), {'o', 'l', 'd'}));
     Result r = mkshow({"--viewer", VGASHOW, "-o", path("show"), path("bad.png"), path("missing.jpg")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Cannot read " + path("bad.png") + ": not a picture\nCannot read " + path("missing.jpg") +
+    EXPECT_EQ(r.err, "Cannot read " + path("bad.png") + ": " + notAPicture + "\nCannot read " + path("missing.jpg") +
                          ": No such file or directory\nCannot make " + path("show") +
                          ": none of the pictures could be read\n");
-    EXPECT_EQ(slurp(path("show")), "old");
+    EXPECT_TRUE(readBytes(path("show")) == old);
+    EXPECT_EQ(names(), (std::vector<std::string>{"bad.png", "show"}));
 }
 
 TEST_F(MkshowE2e, RefusesWhatItCannotDo) {
@@ -272,8 +139,61 @@ TEST_F(MkshowE2e, RefusesWhatItCannotDo) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << r.err;
     }
-    EXPECT_FALSE(fs::exists(path("a.lbm")));
-    EXPECT_FALSE(fs::exists(path("s")));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.png"}));
+}
+
+TEST_F(MkshowE2e, SaysHowFarItIsOnATerminalOnly) {
+    for (const char* name : {"a.png", "b.png", "c.png"}) ASSERT_TRUE(writePng(path(name), gradient(40, 30)));
+    // On a terminal (script gives it one): a line rewritten for each picture.
+    std::string onTerminal = path("terminal.txt");
+    ASSERT_EQ(
+        shell("cd " + quote(dir) + " && script -qfec '" + MKSHOW + " a.png b.png c.png' " + onTerminal + " >/dev/null"),
+        0);
+    std::string seen = slurp(onTerminal);
+    for (const char* step : {"1/3 a.png", "2/3 b.png", "3/3 c.png"})
+        EXPECT_NE(seen.find(std::string("\r\033[K") + step), std::string::npos) << step << " in " << seen;
+    fs::remove(onTerminal);
+    // Elsewhere: only the results.
+    Result r = mkshow({path("a.png"), path("b.png"), path("c.png")});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "Wrote " + path("a.lbm") + "\nWrote " + path("b.lbm") + "\nWrote " + path("c.lbm") + "\n");
+}
+
+TEST_F(MkshowE2e, AFolderGivesItsPicturesInNaturalOrderAndAShowGivesItsOwn) {
+    fs::create_directory(path("holiday"));
+    // Each a flat colour of its own, so the order shows in the show.
+    std::vector<std::string> order{"img1.png", "img2.jpg", "IMG3.png", "img10.png", "img12.bmp"};
+    for (size_t i = 0; i < order.size(); ++i) {
+        TestImage im = filledImage(48, 36, uint8_t(40 * i + 30), uint8_t(200 - 40 * i), uint8_t(i * 50));
+        std::string p = path("holiday/" + order[i]);
+        ASSERT_TRUE(order[i].ends_with(".png")   ? writePng(p, im)
+                    : order[i].ends_with(".jpg") ? writeJpeg(p, im)
+                                                 : writeBmp(p, im));
+    }
+    ASSERT_TRUE(writeBytes(path("holiday/notes.txt"), {'h', 'i', '\n'}));  // not a picture: passed over
+    fs::create_directory(path("holiday/sub"));
+    Result r = mkshow({"--viewer", VGASHOW, "-o", path("show"), path("holiday")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    long core = long(fs::file_size(VGASHOW));
+    std::vector<Picture> inShow = readForms(path("show"), core);
+    ASSERT_EQ(inShow.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_TRUE(inShow[i] == expected(path("holiday/" + order[i]))) << order[i];
+
+    // The show as input: its pictures, passed through as they are.
+    r = mkshow({path("show")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<uint8_t> show = readBytes(path("show")), lbm = readBytes(path("show.lbm"));
+    EXPECT_TRUE(std::equal(lbm.begin(), lbm.end(), show.begin() + core)) << "the FORMs byte for byte";
+    EXPECT_EQ(lbm.size(), show.size() - size_t(core));
+
+    // A folder without -o: a picture beside each, and a second run replaces
+    // them (mkshow made them) without taking them for pictures of its own.
+    r = mkshow({path("holiday")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = mkshow({path("holiday")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), long(order.size())) << r.out;
 }
 
 }  // namespace

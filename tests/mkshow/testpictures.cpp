@@ -2,11 +2,13 @@
 #include "testpictures.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <sys/wait.h>
 
-extern "C" {
-#include <stb_image_write.h>
-}
+#include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
 
 void TestImage::set(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
@@ -20,14 +22,75 @@ TestImage filledImage(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
     return image;
 }
 
+TestImage quadrants(int w, int h) {
+    TestImage im = filledImage(w, h, 0, 0, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool right = x >= w / 2, bottom = y >= h / 2;
+            uint8_t shade = uint8_t(x * 60 / w + y * 60 / h);
+            if (!right && !bottom) im.set(x, y, uint8_t(255 - shade), shade, 0);
+            if (right && !bottom) im.set(x, y, shade, uint8_t(255 - shade), shade);
+            if (!right && bottom) im.set(x, y, 0, shade, uint8_t(255 - shade));
+            if (right && bottom) im.set(x, y, uint8_t(255 - shade / 2), uint8_t(255 - shade / 2), 255);
+        }
+    return im;
+}
+
 bool writePng(const std::string& path, const TestImage& i) {
-    return stbi_write_png(path.c_str(), i.width, i.height, 4, i.rgba.data(), i.width * 4);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(i.width);
+    image.height = png_uint_32(i.height);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, i.rgba.data(), 0, nullptr) != 0;
 }
-bool writeJpeg(const std::string& path, const TestImage& i) {
-    return stbi_write_jpg(path.c_str(), i.width, i.height, 4, i.rgba.data(), 95);
+
+std::vector<uint8_t> jpegBytes(const TestImage& i, int quality) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(i.width), info.image_height = JDIMENSION(i.height);
+    info.input_components = 3, info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(i.width) * 3);
+    for (int y = 0; y < i.height; ++y) {
+        for (int x = 0; x < i.width; ++x)
+            for (int c = 0; c < 3; ++c) row[size_t(x) * 3 + c] = i.rgba[(size_t(y) * i.width + x) * 4 + c];
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> bytes(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
 }
+
+bool writeJpeg(const std::string& path, const TestImage& i) { return writeBytes(path, jpegBytes(i)); }
+
 bool writeBmp(const std::string& path, const TestImage& i) {
-    return stbi_write_bmp(path.c_str(), i.width, i.height, 4, i.rgba.data());
+    std::vector<uint8_t> f;
+    auto le16 = [&](uint32_t v) { f.push_back(uint8_t(v)), f.push_back(uint8_t(v >> 8)); };
+    auto le32 = [&](uint32_t v) { le16(v & 0xFFFF), le16(v >> 16); };
+    size_t stride = (size_t(i.width) * 3 + 3) / 4 * 4;
+    f.push_back('B'), f.push_back('M');
+    le32(uint32_t(54 + stride * i.height)), le32(0), le32(54);
+    le32(40), le32(uint32_t(i.width)), le32(uint32_t(i.height)), le16(1), le16(24), le32(0);
+    le32(uint32_t(stride * i.height)), le32(2835), le32(2835), le32(0), le32(0);
+    for (int y = i.height - 1; y >= 0; --y) {
+        for (int x = 0; x < i.width; ++x) {
+            const uint8_t* p = &i.rgba[(size_t(y) * i.width + x) * 4];
+            f.insert(f.end(), {p[2], p[1], p[0]});
+        }
+        f.resize(f.size() + stride - size_t(i.width) * 3, 0);
+    }
+    return writeBytes(path, f);
 }
 
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -93,13 +156,7 @@ bool writeGif(const std::string& path, const TestImage& image) {
 }
 
 std::vector<uint8_t> jpegWithOrientation(const TestImage& i, int orientation, bool be) {
-    std::vector<uint8_t> jpeg;
-    stbi_write_jpg_to_func(
-        [](void* ctx, void* data, int size) {
-            auto* out = static_cast<std::vector<uint8_t>*>(ctx);
-            out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        },
-        &jpeg, i.width, i.height, 4, i.rgba.data(), 95);
+    std::vector<uint8_t> jpeg = jpegBytes(i);
     auto w16 = [be](std::vector<uint8_t>& v, unsigned x) {
         if (be)
             v.insert(v.end(), {uint8_t(x >> 8), uint8_t(x)});
@@ -122,4 +179,43 @@ std::vector<uint8_t> jpegWithOrientation(const TestImage& i, int orientation, bo
     app1.insert(app1.end(), tiff.begin(), tiff.end());
     jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
     return jpeg;
+}
+
+std::vector<uint8_t> claimingSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
+    for (int i = 0; i < 4; ++i)
+        png[16 + i] = uint8_t(width >> (24 - 8 * i)), png[20 + i] = uint8_t(height >> (24 - 8 * i));
+    uint32_t crc = uint32_t(crc32(0, &png[12], 17));
+    for (int i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    return png;
+}
+
+int shell(const std::string& command) {
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Bytes ilbmFromParts(const IlbmParts& p) {
+    Bytes form = beginForm(fourCC("ILBM"));
+    appendChunk(form, fourCC("BMHD"), bitMapHeaderBytes(p.bmhd));
+    if (!p.cmap.empty()) appendChunk(form, fourCC("CMAP"), p.cmap);
+    if (p.camg) {
+        Bytes camg;
+        putBE32(camg, p.camg);
+        appendChunk(form, fourCC("CAMG"), camg);
+    }
+    for (const auto& [id, data] : p.extra) appendChunk(form, id, data);
+    appendChunk(form, fourCC("BODY"), p.body);
+    finishForm(form);
+    return form;
+}
+
+Bytes planarBody(const std::vector<uint32_t>& values, int w, int h, int planes) {
+    size_t rowBytes = size_t(w + 15) / 16 * 2;
+    Bytes body(rowBytes * planes * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int p = 0; p < planes; ++p)
+            for (int x = 0; x < w; ++x)
+                if (values[size_t(y) * w + x] >> p & 1)
+                    body[(size_t(y) * planes + p) * rowBytes + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+    return body;
 }

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "window.h"
+#include "display.h"
 #include "pc.h"
 
 // The show's thread writes frame buffer and DAC the ways the show does

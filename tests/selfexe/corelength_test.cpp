@@ -223,7 +223,7 @@ TEST(BuiltProgram, CoreIsTheWholeFileStrippedOrNotAndWithDataBehind) {
     char dir[] = "/tmp/corelength-built-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     const std::string stripped = std::string(dir) + "/stripped", longer = std::string(dir) + "/longer";
-    ASSERT_EQ(std::system(("strip -o " + stripped + " " + exe).c_str()), 0);
+    ASSERT_EQ(std::system((std::string(STRIP) + " -o " + stripped + " " + exe).c_str()), 0);
     EXPECT_LT(fileSize(stripped), fileSize(exe));
     EXPECT_EQ(exeCoreLength(stripped.c_str()), fileSize(stripped));
     for (const std::string& core : {exe, stripped}) {

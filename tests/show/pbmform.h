@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "iff.h"
@@ -55,8 +56,14 @@ inline ByteSource& sourceOf(const Bytes& data, const char* name = "pictures.lbm"
     return *source;
 }
 
+// A scratch path of this process's own, so that runs going on side by side
+// on one machine never share a file.
+inline std::string tempPath(const std::string& name) {
+    return std::string(::testing::TempDir()) + std::to_string(getpid()) + "-" + name;
+}
+
 inline std::string writeTempFile(const std::string& name, const Bytes& data) {
-    std::string path = std::string(::testing::TempDir()) + name;
+    std::string path = tempPath(name);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
     std::fclose(f);

@@ -265,7 +265,7 @@ TEST_F(Show, SelfContainedShowOver2GiBLoops) {
     putBE32(second, big);
     uint32_t size = uint32_t(second.size() - 8) + big;
     for (int i = 0; i < 4; ++i) second[4 + i] = uint8_t(size >> (24 - 8 * i));
-    std::string path = std::string(::testing::TempDir()) + "sparse-show";
+    std::string path = tempPath("sparse-show");
     FILE* f = std::fopen(path.c_str(), "w+b");
     ASSERT_NE(f, nullptr);
     Bytes head(16, 'C');
@@ -444,8 +444,9 @@ TEST_F(Show, TitleSaysWhatIsGoingOn) {
     runFileShow(2, paths);
     titles.clear();
     for (auto& t : fakePc.titles) titles.push_back(t.text);
-    EXPECT_EQ(titles, (std::vector<std::string>{"title-a.lbm" + dash + "1 of 2", "title-a.lbm" + dash + "2 of 2",
-                                                "title-b.lbm" + dash + "1 of 1"}));
+    std::string nameA = a.substr(a.rfind('/') + 1), nameB = b.substr(b.rfind('/') + 1);
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{nameA + dash + "1 of 2", nameA + dash + "2 of 2", nameB + dash + "1 of 1"}));
     SetUp();
     Bytes exe(16, 'C');
     append(exe, two);
@@ -465,7 +466,7 @@ TEST_F(Show, KeysThatMoveAcrossFiles) {
     append(laterTwo, testForm(4));
     const std::string a = writeTempFile("across-a.lbm", twoForms), b = writeTempFile("across-b.lbm", testForm(2)),
                       c = writeTempFile("across-c.lbm", laterTwo), missing = "/nonexistent/missing.lbm";
-    const std::string pipe = std::string(::testing::TempDir()) + "across-pipe";
+    const std::string pipe = tempPath("across-pipe");
     const std::string cannotOpen = "Cannot open " + missing + ": No such file or directory\n";
     const std::string cannotGoBack = "Cannot go back in " + pipe + ": a pipe cannot be read again\n";
     const std::string noPicture = pipe + ": not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n";
@@ -511,7 +512,7 @@ TEST_F(Show, KeysThatMoveAcrossFiles) {
          {0, 1, 3, 4},
          cannotGoBack + cannotGoBack,
          laterTwo,
-         "across-pipe \u2014 2"},  // a pipe's pictures are not counted ahead
+         pipe.substr(pipe.rfind('/') + 1) + " \u2014 2"},  // a pipe's pictures are not counted ahead
         // Known only when it is read.
         {"a pipe that holds no picture", {a, pipe}, {}, {0, 1}, noPicture, Bytes(300, 'x')},
     };

@@ -8,6 +8,10 @@ _mkshow() {
         COMPREPLY=($(compgen -W "2 4 8 16 32 64 128 256" -- "$cur"))
         return
         ;;
+    --for)
+        COMPREPLY=($(compgen -W "linux-x86_64 linux-arm64" -- "$cur"))
+        return
+        ;;
     -o | --viewer)
         compopt -o filenames
         COMPREPLY=($(compgen -f -- "$cur"))
@@ -15,7 +19,7 @@ _mkshow() {
         ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "-o --fill --colors --colours --viewer --help -h --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "-o --fill --colors --colours --for --force --viewer --help -h --version" -- "$cur"))
     else
         compopt -o filenames
         COMPREPLY=($(compgen -f -- "$cur"))

@@ -1,15 +1,226 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "convert.h"
 
-#include "fit.h"
-#include "load.h"
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "form.h"
 #include "quantise.h"
-#include "resample.h"
+#include "readers.h"
+#include "sniff.h"
+
+namespace {
+
+constexpr size_t megabyte = size_t(1) << 20;
+// The quantiser, the result and the odd buffer of one conversion.
+constexpr size_t conversionBytes = 4 * megabyte;
+
+bool turned(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+struct Held {
+    Conversion& c;
+    ~Held() {
+        if (c.held) releaseMemory(*c.budget, c.held);
+        c.held = 0;
+    }
+};
+
+}  // namespace
+
+bool planPicture(Conversion& c, const SourceShape& shape, double& minimumScale, std::string& why) {
+    if (shape.width < 1 || shape.height < 1) {
+        why = "damaged picture (it says it is " + std::to_string(shape.width) + " x " + std::to_string(shape.height) +
+              " pixels)";
+        return false;
+    }
+    if ((long long)shape.width * shape.height > maxPixels) {
+        why = "too large (" + std::to_string(shape.width) + " x " + std::to_string(shape.height) +
+              "; mkshow reads pictures of up to 200 megapixels)";
+        return false;
+    }
+    c.shape = shape;
+    int w = shape.width, h = shape.height;
+    bool turn = turned(shape.orientation);
+    int seenW = turn ? h : w, seenH = turn ? w : h;
+    Placement& p = c.placement;
+    p = fitToScreen(seenW, seenH, c.options.fill, turn ? 1 / shape.pixelShape : shape.pixelShape);
+    // The shown part of the picture as seen, back in stored pixels.
+    double x0 = p.srcX, y0 = p.srcY, sw = p.srcW, sh = p.srcH;
+    switch (shape.orientation) {
+    case 2: c.cropX = w - x0 - sw, c.cropY = y0, c.cropW = sw, c.cropH = sh; break;
+    case 3: c.cropX = w - x0 - sw, c.cropY = h - y0 - sh, c.cropW = sw, c.cropH = sh; break;
+    case 4: c.cropX = x0, c.cropY = h - y0 - sh, c.cropW = sw, c.cropH = sh; break;
+    case 5: c.cropX = y0, c.cropY = x0, c.cropW = sh, c.cropH = sw; break;
+    case 6: c.cropX = y0, c.cropY = h - x0 - sw, c.cropW = sh, c.cropH = sw; break;
+    case 7: c.cropX = w - y0 - sh, c.cropY = h - x0 - sw, c.cropW = sh, c.cropH = sw; break;
+    case 8: c.cropX = w - y0 - sh, c.cropY = x0, c.cropW = sh, c.cropH = sw; break;
+    default: c.cropX = x0, c.cropY = y0, c.cropW = sw, c.cropH = sh; break;
+    }
+    c.outW = turn ? p.dstH : p.dstW;
+    c.outH = turn ? p.dstW : p.dstH;
+    // Four times the screen's pixels, not two: a JPEG's reduced DCT scales
+    // average in sRGB, not in light, and at twice the size that shows (0.6 dB
+    // less PSNR on photos; 0.2 dB at four times, for the same time).
+    minimumScale = std::min(1.0, std::max(4.0 * c.outW / c.cropW, 4.0 * c.outH / c.cropH));
+    return true;
+}
+
+bool startRows(Conversion& c, int decodedW, int decodedH, size_t decoderBytes, std::string& why) {
+    // The reducer's own buffers: a row, the filter weights and the sums.
+    size_t need = decoderBytes + conversionBytes + (size_t(decodedW) + decodedH) * 40 + size_t(c.outW) * c.outH * 16;
+    if (c.held) releaseMemory(*c.budget, c.held);
+    c.held = 0;
+    if (!acquireMemory(*c.budget, need)) {
+        why = "too large for the memory available";
+        return false;
+    }
+    c.held = need;
+    double fx = double(decodedW) / c.shape.width, fy = double(decodedH) / c.shape.height;
+    shrinkBegin(c.shrink, decodedW, decodedH, c.cropX * fx, c.cropY * fy, c.cropW * fx, c.cropH * fy, c.outW, c.outH);
+    c.started = true;
+    return true;
+}
+
+void applyOrientation(std::vector<uint8_t>& rgba, int& w, int& h, int orientation) {
+    if (orientation < 2 || orientation > 8) return;
+    bool swap = turned(orientation);
+    int ow = swap ? h : w, oh = swap ? w : h;
+    std::vector<uint8_t> out(rgba.size());
+    for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x) {
+            int sx = x, sy = y;
+            switch (orientation) {
+            case 2: sx = w - 1 - x; break;
+            case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+            case 4: sy = h - 1 - y; break;
+            case 5: sx = y, sy = x; break;
+            case 6: sx = y, sy = h - 1 - x; break;
+            case 7: sx = w - 1 - y, sy = h - 1 - x; break;
+            case 8: sx = w - 1 - y, sy = x; break;
+            }
+            std::memcpy(&out[(size_t(y) * ow + x) * 4], &rgba[(size_t(sy) * w + sx) * 4], 4);
+        }
+    rgba.swap(out);
+    w = ow;
+    h = oh;
+}
+
+namespace {
+
+// Opens a regular file for reading, without blocking on a FIFO or a device.
+FILE* openPicture(const char* path, std::string& why) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        if (fd >= 0) close(fd);
+        return nullptr;
+    }
+    if (S_ISDIR(st.st_mode))
+        why = "it is a folder";
+    else if (!S_ISREG(st.st_mode))
+        why = "not a file (mkshow reads pictures from files)";
+    FILE* f = why.empty() ? fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        if (why.empty()) why = std::strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return f;
+}
+
+bool readRows(FILE* f, long long offset, Conversion& c, std::vector<uint8_t>& asItIs, std::string& why) {
+    uint8_t head[sniffBytes] = {};
+    size_t got = 0;
+    if (offset == 0) {
+        got = std::fread(head, 1, sizeof head, f);
+        if (std::ferror(f)) {
+            why = std::strerror(errno);
+            return false;
+        }
+        std::rewind(f);
+    }
+    Kind kind = offset ? Kind::iff : sniffKind(head, got);
+    switch (kind) {
+    case Kind::jpeg: return readJpeg(f, c, why);
+    case Kind::png: return readPng(f, c, why);
+    case Kind::gif: return readGif(f, c, why);
+    case Kind::bmp: return readBmp(f, c, why);
+    case Kind::webp: return readWebp(f, c, why);
+    case Kind::heif: return readHeif(f, c, why);
+    case Kind::tiff: return readTiff(f, c, why);
+    case Kind::iff: return readIff(f, offset, c, asItIs, why);
+    case Kind::program: why = "a program with no pictures in it"; return false;
+    case Kind::unknown: break;
+    }
+    why = got == 0 ? "an empty file" : notAPicture;
+    return false;
+}
+
+bool convertToScreen(const PictureSource& source, const ConvertOptions& options, MemoryBudget& budget,
+                     ScreenPicture& picture, std::vector<uint8_t>& asItIs, std::string& why) {
+    FILE* f = openPicture(source.path.c_str(), why);
+    if (!f) return false;
+    Conversion c;
+    c.options = options;
+    c.budget = &budget;
+    Held held{c};
+    bool ok = false;
+    try {
+        ok = readRows(f, source.offset, c, asItIs, why);
+        if (ok && asItIs.empty()) {
+            if (!c.started) {
+                why = "damaged picture";
+                ok = false;
+            } else {
+                std::vector<uint8_t> rgba = shrinkFinish(c.shrink);
+                c.shrink = Shrink{};
+                int w = c.outW, h = c.outH;
+                applyOrientation(rgba, w, h, c.shape.orientation);
+                ok = quantise(rgba, c.placement, options.colours, picture, why);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        why = "too large for the memory available";
+        ok = false;
+    }
+    std::fclose(f);
+    // A library's message, on the one line of the picture.
+    std::replace(why.begin(), why.end(), '\n', ' ');
+    while (!why.empty() && why.back() == ' ') why.pop_back();
+    return ok;
+}
+
+}  // namespace
+
+bool convertPicture(const PictureSource& source, const ConvertOptions& options, MemoryBudget& budget,
+                    std::vector<uint8_t>& form, std::string& why) {
+    auto picture = std::make_unique<ScreenPicture>();
+    std::vector<uint8_t> asItIs;
+    if (!convertToScreen(source, options, budget, *picture, asItIs, why)) return false;
+    if (!asItIs.empty())
+        form.swap(asItIs);
+    else
+        form = pbmForm(*picture);
+    return true;
+}
 
 bool convertPicture(const char* path, const ConvertOptions& options, ScreenPicture& picture, std::string& why) {
-    RgbaImage image;
-    if (!loadImage(path, image, why)) return false;
-    Placement placement = fitToScreen(image.width, image.height, options.fill);
-    std::vector<uint8_t> screen = resampleToScreen(image, placement);
-    return quantise(screen, placement, options.colours, picture, why);
+    std::vector<uint8_t> asItIs;
+    MemoryBudget budget;
+    budget.total = budget.largest = SIZE_MAX;
+    bool ok = convertToScreen({path, 0}, options, budget, picture, asItIs, why);
+    if (ok && !asItIs.empty()) {
+        why = "an IFF picture the viewer shows as it is";
+        return false;
+    }
+    return ok;
 }

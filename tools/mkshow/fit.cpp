@@ -6,16 +6,16 @@
 
 #include "picture.h"
 
-Placement fitToScreen(int width, int height, bool fill) {
+Placement fitToScreen(int width, int height, bool fill, double pixelShape) {
     Placement p{0, 0, double(width), double(height), 0, 0, screenWidth, screenHeight};
     double screenShape = screenWidth / (screenHeight * pixelAspect);  // 4:3
-    double shape = double(width) / height;
+    double shape = double(width) * pixelShape / height;
     if (fill) {
         if (shape > screenShape) {
-            p.srcW = height * screenShape;
+            p.srcW = height * screenShape / pixelShape;
             p.srcX = (width - p.srcW) / 2;
         } else {
-            p.srcH = width / screenShape;
+            p.srcH = width * pixelShape / screenShape;
             p.srcY = (height - p.srcH) / 2;
         }
     } else if (shape > screenShape) {

@@ -14,4 +14,6 @@ struct Placement {
 
 constexpr double pixelAspect = 1.2;  // height / width of one screen pixel
 
-Placement fitToScreen(int width, int height, bool fill);
+// `pixelShape` is the width / height of one source pixel (1 for photos; an
+// IFF picture's xAspect / yAspect).
+Placement fitToScreen(int width, int height, bool fill, double pixelShape = 1);

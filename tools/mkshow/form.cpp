@@ -1,12 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form.h"
 
+#include <cstring>
+
 #include "iffwrite.h"
+
+namespace {
+
+// Readers skip an ANNO; mkshow finds it to know a .lbm it may replace.
+const char mark[] = "Made by mkshow";
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+}  // namespace
 
 std::vector<uint8_t> pbmForm(const ScreenPicture& picture) {
     IffPicture pic;
     pic.pixels = picture.pixels;
     pic.palette = picture.palette;
     pic.paletteBytes = sizeof picture.palette;
-    return makePbmForm(pic);
+    Bytes form = beginForm(fourCC("PBM "));
+    appendChunk(form, fourCC("BMHD"), bitMapHeaderBytes(bitMapHeaderFor(pic, fourCC("PBM "))));
+    appendChunk(form, fourCC("CMAP"), picture.palette, sizeof picture.palette);
+    appendChunk(form, fourCC("ANNO"), reinterpret_cast<const uint8_t*>(mark), sizeof mark - 1);
+    appendChunk(form, fourCC("BODY"), pbmBody(pic));
+    finishForm(form);
+    return form;
+}
+
+bool madeByMkshow(const uint8_t* head, size_t size) {
+    if (size < 12 || std::memcmp(head, "FORM", 4) != 0 || std::memcmp(head + 8, "PBM ", 4) != 0) return false;
+    for (size_t at = 12; at + 8 <= size;) {
+        uint32_t ck = be32(head + at), n = be32(head + at + 4);
+        if (ck == fourCC("BODY")) return false;
+        if (ck == fourCC("ANNO") && n == sizeof mark - 1 && at + 8 + n <= size &&
+            std::memcmp(head + at + 8, mark, n) == 0)
+            return true;
+        at += 8 + (size_t(n) + 1) / 2 * 2;
+    }
+    return false;
 }

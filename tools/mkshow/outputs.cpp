@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "replace.h"
-
 mode_t creationMask() {
     // umask can only be read by setting it; done once, before any thread.
     static const mode_t mask = [] {
@@ -32,21 +30,4 @@ std::string lbmPathFor(const std::string& input) {
     // A leading dot (".hidden") starts a name, not an extension.
     if (dot == std::string::npos || dot <= nameStart) return input + ".lbm";
     return input.substr(0, dot) + ".lbm";
-}
-
-bool writeFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why) {
-    NewFile file;
-    errno = 0;
-    bool ok = createBeside(path, file) && std::fwrite(bytes.data(), 1, bytes.size(), file.stream) == bytes.size();
-    // The fresh file is the owner's alone; an ordinary output gets the usual bits.
-    if (ok) {
-        ok = finishFile(file.stream, 0666 & ~creationMask());
-        file.stream = nullptr;
-    }
-    if (ok) ok = renameOver(file.path, path);
-    if (!ok) {
-        why = std::strerror(errno ? errno : EIO);
-        discard(file);
-    }
-    return ok;
 }

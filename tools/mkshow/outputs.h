@@ -10,10 +10,6 @@
 // Both name the same existing file (also through links or other spellings).
 bool sameFile(const std::string& a, const std::string& b);
 
-// Writes through a fresh file beside `path`, renamed over it when complete
-// (replace.h).
-bool writeFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why);
-
 // "dir/photo.jpg" -> "dir/photo.lbm".
 std::string lbmPathFor(const std::string& input);
 

@@ -35,9 +35,28 @@ const std::array<float, 256>& linearTable() {
 float srgbToLinear(uint8_t v) { return linearTable()[v]; }
 
 uint8_t linearToSrgb(float v) {
-    double c = std::clamp(double(v), 0.0, 1.0);
-    c = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-    return uint8_t(std::lround(c * 255));
+    // The light at which each sRGB code's rounding turns to the next: the
+    // code is how many of them lie at or below v.
+    static const std::array<float, 255> turns = [] {
+        std::array<float, 255> t{};
+        for (int i = 0; i < 255; ++i) {
+            double c = (i + 0.5) / 255;
+            t[i] = float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return t;
+    }();
+    // A coarse table gives the code near v; the turns then settle it.
+    static const std::array<uint8_t, 4097> near = [] {
+        std::array<uint8_t, 4097> t{};
+        for (int i = 0; i <= 4096; ++i)
+            t[i] = uint8_t(std::upper_bound(turns.begin(), turns.end(), float(i / 4096.0)) - turns.begin());
+        return t;
+    }();
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
+    int code = near[int(v * 4096)];
+    while (code < 255 && v >= turns[code]) ++code;
+    return uint8_t(code);
 }
 
 AxisWeights axisWeights(int sourceSize, double sourceStart, double sourceLength, int destinationSize) {
@@ -66,59 +85,121 @@ AxisWeights axisWeights(int sourceSize, double sourceStart, double sourceLength,
     return a;
 }
 
-std::vector<uint8_t> resampleToScreen(const RgbaImage& image, const Placement& p) {
-    AxisWeights across = axisWeights(image.width, p.srcX, p.srcW, p.dstW);
-    AxisWeights down = axisWeights(image.height, p.srcY, p.srcH, p.dstH);
-    int rowLo = down.first.front();
-    int rowHi = down.first.back() + down.count.back() - 1;
-    int colLo = across.first.front();
-    int colHi = across.first.back() + across.count.back() - 1;
-    const auto& lin = linearTable();
+bool shrinkBegin(Shrink& s, int width, int height, double srcX, double srcY, double srcW, double srcH, int dstW,
+                 int dstH) {
+    s.width = width;
+    s.height = height;
+    s.dstW = dstW;
+    s.dstH = dstH;
+    s.across = axisWeights(width, srcX, srcW, dstW);
+    s.down = axisWeights(height, srcY, srcH, dstH);
+    s.colLo = s.across.first.front();
+    s.colHi = s.across.first.back() + s.across.count.back() - 1;
+    // Only the columns some filter takes are kept, from colLo on.
+    s.rowLinear.assign(size_t(s.colHi - s.colLo + 1) * 3, 0.0f);
+    s.narrow.assign(size_t(dstW) * 3, 0.0f);
+    s.sums.assign(size_t(dstW) * dstH * 3, 0.0f);
+    return true;
+}
 
-    // Pass 1: every source row the vertical filter needs, filtered across.
-    std::vector<float> rowLinear(size_t(colHi - colLo + 1) * 3);
-    std::vector<float> narrow(size_t(rowHi - rowLo + 1) * p.dstW * 3);
-    for (int y = rowLo; y <= rowHi; ++y) {
-        const uint8_t* src = &image.pixels[(size_t(y) * image.width + colLo) * 4];
-        for (int x = 0; x <= colHi - colLo; ++x, src += 4) {
-            float alpha = src[3] / 255.0f;
-            rowLinear[x * 3 + 0] = lin[src[0]] * alpha;
-            rowLinear[x * 3 + 1] = lin[src[1]] * alpha;
-            rowLinear[x * 3 + 2] = lin[src[2]] * alpha;
-        }
-        float* out = &narrow[size_t(y - rowLo) * p.dstW * 3];
-        for (int j = 0; j < p.dstW; ++j) {
-            const float* w = &across.weights[across.offset[j]];
-            const float* s = &rowLinear[size_t(across.first[j] - colLo) * 3];
-            float r = 0, g = 0, b = 0;
-            for (int k = 0; k < across.count[j]; ++k, s += 3) {
-                r += w[k] * s[0];
-                g += w[k] * s[1];
-                b += w[k] * s[2];
-            }
-            out[j * 3 + 0] = r;
-            out[j * 3 + 1] = g;
-            out[j * 3 + 2] = b;
-        }
+namespace {
+
+// The destination rows whose filter takes source row y: a run, as the
+// windows move down with the destination row.
+std::pair<int, int> rowsTaking(const AxisWeights& down, int y) {
+    // Window starts and ends are both non-decreasing: two binary searches.
+    int n = int(down.first.size());
+    int a = 0, b = n;
+    while (a < b) {
+        int m = (a + b) / 2;
+        if (down.first[m] + down.count[m] <= y)
+            a = m + 1;
+        else
+            b = m;
     }
+    int lo = a;
+    b = n;
+    while (a < b) {
+        int m = (a + b) / 2;
+        if (down.first[m] <= y)
+            a = m + 1;
+        else
+            b = m;
+    }
+    return {lo, a};
+}
 
-    // Pass 2: down, then back to sRGB.
-    std::vector<uint8_t> result(size_t(p.dstW) * p.dstH * 4);
-    std::vector<float> acc(size_t(p.dstW) * 3);
-    for (int i = 0; i < p.dstH; ++i) {
-        std::fill(acc.begin(), acc.end(), 0.0f);
-        const float* w = &down.weights[down.offset[i]];
-        for (int k = 0; k < down.count[i]; ++k) {
-            const float* s = &narrow[size_t(down.first[i] + k - rowLo) * p.dstW * 3];
-            for (size_t c = 0; c < acc.size(); ++c) acc[c] += w[k] * s[c];
+}  // namespace
+
+void shrinkRow(Shrink& s, int y, const uint8_t* pixels, int channels, int x0, int step) {
+    auto [iLo, iHi] = rowsTaking(s.down, y);
+    if (iLo >= iHi) return;
+    const auto& lin = linearTable();
+    float* row = s.rowLinear.data();  // from column colLo on
+    // A sparse row (one pass of an interlaced picture) leaves the columns of
+    // other passes at zero: they add their share when their own rows come.
+    bool sparse = x0 != 0 || step != 1;
+    if (sparse) std::fill(s.rowLinear.begin(), s.rowLinear.end(), 0.0f);
+    auto toLinear = [&](int x, const uint8_t* p) {
+        float* out = row + size_t(x - s.colLo) * 3;
+        if (channels == 4 && p[3] != 255) {
+            // Laid on black as every viewer lays it, in sRGB: what a browser
+            // shows of the picture over black.
+            unsigned a = p[3];
+            out[0] = lin[(p[0] * a + 127) / 255];
+            out[1] = lin[(p[1] * a + 127) / 255];
+            out[2] = lin[(p[2] * a + 127) / 255];
+        } else {
+            out[0] = lin[p[0]];
+            out[1] = lin[p[1]];
+            out[2] = lin[p[2]];
         }
-        uint8_t* out = &result[size_t(i) * p.dstW * 4];
-        for (int j = 0; j < p.dstW; ++j) {
-            out[j * 4 + 0] = linearToSrgb(acc[j * 3 + 0]);
-            out[j * 4 + 1] = linearToSrgb(acc[j * 3 + 1]);
-            out[j * 4 + 2] = linearToSrgb(acc[j * 3 + 2]);
-            out[j * 4 + 3] = 255;
+    };
+    if (sparse) {
+        for (int k = 0, x = x0; x < s.width; ++k, x += step)
+            if (x >= s.colLo && x <= s.colHi) toLinear(x, pixels + size_t(k) * channels);
+    } else {
+        // Only the columns some filter takes are brought to linear light.
+        for (int x = s.colLo; x <= s.colHi; ++x) toLinear(x, pixels + size_t(x) * channels);
+    }
+    float* narrow = s.narrow.data();
+    for (int j = 0; j < s.dstW; ++j) {
+        const float* w = &s.across.weights[s.across.offset[j]];
+        const float* src = row + size_t(s.across.first[j] - s.colLo) * 3;
+        int n = s.across.count[j], k = 0;
+        // Two taps a step, in two sums each, so the work overlaps.
+        float r0 = 0, g0 = 0, b0 = 0, r1 = 0, g1 = 0, b1 = 0;
+        for (; k + 1 < n; k += 2, src += 6) {
+            r0 += w[k] * src[0], g0 += w[k] * src[1], b0 += w[k] * src[2];
+            r1 += w[k + 1] * src[3], g1 += w[k + 1] * src[4], b1 += w[k + 1] * src[5];
         }
+        if (k < n) r0 += w[k] * src[0], g0 += w[k] * src[1], b0 += w[k] * src[2];
+        narrow[j * 3 + 0] = r0 + r1;
+        narrow[j * 3 + 1] = g0 + g1;
+        narrow[j * 3 + 2] = b0 + b1;
+    }
+    size_t rowFloats = size_t(s.dstW) * 3;
+    for (int i = iLo; i < iHi; ++i) {
+        float w = s.down.weights[size_t(s.down.offset[i]) + size_t(y - s.down.first[i])];
+        float* sum = &s.sums[size_t(i) * rowFloats];
+        for (size_t c = 0; c < rowFloats; ++c) sum[c] += w * narrow[c];
+    }
+}
+
+std::vector<uint8_t> shrinkFinish(const Shrink& s) {
+    std::vector<uint8_t> result(size_t(s.dstW) * s.dstH * 4);
+    for (size_t i = 0, n = size_t(s.dstW) * s.dstH; i < n; ++i) {
+        result[i * 4 + 0] = linearToSrgb(s.sums[i * 3 + 0]);
+        result[i * 4 + 1] = linearToSrgb(s.sums[i * 3 + 1]);
+        result[i * 4 + 2] = linearToSrgb(s.sums[i * 3 + 2]);
+        result[i * 4 + 3] = 255;
     }
     return result;
+}
+
+std::vector<uint8_t> resampleToScreen(const RgbaImage& image, const Placement& p) {
+    Shrink s;
+    shrinkBegin(s, image.width, image.height, p.srcX, p.srcY, p.srcW, p.srcH, p.dstW, p.dstH);
+    for (int y = 0; y < image.height; ++y) shrinkRow(s, y, &image.pixels[size_t(y) * image.width * 4], 4);
+    return shrinkFinish(s);
 }

@@ -4,7 +4,7 @@
 // detail and bright edges, so pixels go to linear light, through a
 // Lanczos-3 filter (widened by the scale when shrinking, which makes it an
 // area filter with sharp edges), and back to sRGB. Transparent pixels are
-// laid on black, the colour of the bars.
+// laid on black, the colour of the bars, in sRGB as viewers do it.
 #include <cstdint>
 #include <vector>
 
@@ -14,9 +14,6 @@
 float srgbToLinear(uint8_t v);
 uint8_t linearToSrgb(float v);
 
-// The `dstW` x `dstH` pixels of the placement as opaque RGBA, rows top down.
-std::vector<uint8_t> resampleToScreen(const RgbaImage& image, const Placement& placement);
-
 // The filter weights of one axis: destination pixel j takes source pixels
 // first[j] .. first[j] + count[j] - 1 with weights summing to 1.
 struct AxisWeights {
@@ -25,3 +22,27 @@ struct AxisWeights {
     std::vector<int> offset;     // where j's weights begin
 };
 AxisWeights axisWeights(int sourceSize, double sourceStart, double sourceLength, int destinationSize);
+
+// A picture reduced as its rows arrive, in any order, so that no reader needs
+// the whole picture in memory: each source row is filtered across at once and
+// added, with its vertical weight, to every destination row that takes it.
+struct Shrink {
+    int width = 0, height = 0, dstW = 0, dstH = 0;
+    AxisWeights across, down;
+    int colLo = 0, colHi = 0;
+    std::vector<float> rowLinear;  // width * 3: one source row in linear light
+    std::vector<float> narrow;     // dstW * 3: that row filtered across
+    std::vector<float> sums;       // dstW * dstH * 3
+};
+
+// The source is width x height; (srcX, srcY, srcW, srcH) of it becomes dstW x dstH.
+bool shrinkBegin(Shrink& s, int width, int height, double srcX, double srcY, double srcW, double srcH, int dstW,
+                 int dstH);
+// Row y of the source: `channels` 3 (RGB) or 4 (RGBA, laid on black). A
+// sparse row holds only the pixels x0, x0 + step, ... of row y.
+void shrinkRow(Shrink& s, int y, const uint8_t* pixels, int channels, int x0 = 0, int step = 1);
+// The dstW x dstH result as opaque RGBA, rows top down.
+std::vector<uint8_t> shrinkFinish(const Shrink& s);
+
+// The `dstW` x `dstH` pixels of the placement as opaque RGBA, rows top down.
+std::vector<uint8_t> resampleToScreen(const RgbaImage& image, const Placement& placement);

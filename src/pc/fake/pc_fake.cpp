@@ -36,6 +36,11 @@ void setVideoMode(int mode) {
     if (mode == 0x13) std::memset(fakePc.frameBuffer, 0, sizeof fakePc.frameBuffer);
 }
 
+void writeConsole(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
 void outPort(uint16_t port, uint8_t value) {
     busCatchUp();
     if (fakePc.recordPorts) fakePc.portWrites.push_back({busClock.virtualNs, port, value});

@@ -14,7 +14,7 @@
 
 #include "bus.h"
 #include "ctrlc.h"
-#include "window.h"
+#include "display.h"
 #include "keyqueue.h"
 #include "pc.h"
 #include "terminal.h"
@@ -214,6 +214,10 @@ int keyAvailable() {
     busIdle(lastKeyTestNs);
     if (keyWaiting()) return 1;
     pollTerminal();
+    // Nothing will ever come from standard input (a double-click: /dev/null
+    // or closed): keys can only come from the window, so it opens now, in
+    // text mode for the prompt.
+    if (!terminalMayGiveKeys()) openDisplay();
     noticeCtrlC();
     return keyWaiting();
 }

@@ -25,14 +25,16 @@ static const SdlApi* load() {
               bind(lib, api.SetHint, "SDL_SetHint") && bind(lib, api.GetError, "SDL_GetError") &&
               bind(lib, api.CreateWindow, "SDL_CreateWindow") && bind(lib, api.DestroyWindow, "SDL_DestroyWindow") &&
               bind(lib, api.SetWindowTitle, "SDL_SetWindowTitle") &&
+              bind(lib, api.GetWindowWMInfo, "SDL_GetWindowWMInfo") &&
               bind(lib, api.SetWindowFullscreen, "SDL_SetWindowFullscreen") &&
               bind(lib, api.GetWindowFlags, "SDL_GetWindowFlags") &&
               bind(lib, api.SetWindowMinimumSize, "SDL_SetWindowMinimumSize") &&
               bind(lib, api.GetWindowSurface, "SDL_GetWindowSurface") &&
-              bind(lib, api.UpdateWindowSurface, "SDL_UpdateWindowSurface") &&
               bind(lib, api.UpdateWindowSurfaceRects, "SDL_UpdateWindowSurfaceRects") &&
               bind(lib, api.ConvertPixels, "SDL_ConvertPixels") && bind(lib, api.PollEvent, "SDL_PollEvent") &&
-              bind(lib, api.StartTextInput, "SDL_StartTextInput") && bind(lib, api.ShowCursor, "SDL_ShowCursor");
+              bind(lib, api.StartTextInput, "SDL_StartTextInput") && bind(lib, api.ShowCursor, "SDL_ShowCursor") &&
+              bind(lib, api.CreateRGBSurfaceWithFormatFrom, "SDL_CreateRGBSurfaceWithFormatFrom") &&
+              bind(lib, api.FreeSurface, "SDL_FreeSurface") && bind(lib, api.SetWindowIcon, "SDL_SetWindowIcon");
     if (!ok) {
         failure = "libSDL2-2.0.so.0 is too old (install a current libsdl2-2.0-0)";
         return nullptr;

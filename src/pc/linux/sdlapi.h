@@ -5,6 +5,8 @@
 // come from this table.
 #include <SDL2/SDL.h>
 
+struct SDL_SysWMinfo;
+
 struct SdlApi {
     int (*Init)(Uint32);
     void (*Quit)();
@@ -14,16 +16,19 @@ struct SdlApi {
     SDL_Window* (*CreateWindow)(const char*, int, int, int, int, Uint32);
     void (*DestroyWindow)(SDL_Window*);
     void (*SetWindowTitle)(SDL_Window*, const char*);
+    SDL_bool (*GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*);
     int (*SetWindowFullscreen)(SDL_Window*, Uint32);
     Uint32 (*GetWindowFlags)(SDL_Window*);
     void (*SetWindowMinimumSize)(SDL_Window*, int, int);
     SDL_Surface* (*GetWindowSurface)(SDL_Window*);
-    int (*UpdateWindowSurface)(SDL_Window*);
     int (*UpdateWindowSurfaceRects)(SDL_Window*, const SDL_Rect*, int);
     int (*ConvertPixels)(int, int, Uint32, const void*, int, Uint32, void*, int);
     int (*PollEvent)(SDL_Event*);
     void (*StartTextInput)();
     int (*ShowCursor)(int);
+    SDL_Surface* (*CreateRGBSurfaceWithFormatFrom)(void*, int, int, int, int, Uint32);
+    void (*FreeSurface)(SDL_Surface*);
+    void (*SetWindowIcon)(SDL_Window*, SDL_Surface*);
 };
 
 // Loads the library once; on failure returns null and sets *why to a

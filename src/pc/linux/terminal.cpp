@@ -9,6 +9,7 @@
 
 #include "keyqueue.h"
 #include "pc.h"
+#include "termpicture.h"
 #include "termkeys.h"
 
 static termios savedTermios;
@@ -20,6 +21,7 @@ static TerminalDecoder decoder;
 static bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
 
 void resumeTerminal() {
+    retakeTerminalScreen();
     // From the background, changing the terminal would stop us (SIGTTOU);
     // the shell's fg sends SIGCONT again and we come back here.
     if (!termiosSaved || !inForeground()) return;
@@ -39,6 +41,7 @@ void startTerminal() {
 }
 
 void restoreTerminal() {
+    releaseTerminalScreen();
     if (!termiosSaved) return;
     int savedErrno = errno;
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
@@ -66,6 +69,8 @@ static void readInput() {
         inputOpen = false;
     }
 }
+
+bool terminalMayGiveKeys() { return inputOpen; }
 
 void pollTerminal() {
     // A background job reading the terminal would be stopped (SIGTTIN); its

@@ -7,9 +7,14 @@
 #include <cstdint>
 
 void startTerminal();
-// Puts the terminal back as it was. Async-signal-safe; may be called often.
+// Puts the terminal back as it was (its settings, and its screen where the
+// picture is drawn there). Async-signal-safe; may be called often.
 void restoreTerminal();
-// Non-canonical mode again (after a stop), when we are in the foreground.
+// Non-canonical mode again (after a stop), and the picture's screen, when we
+// are in the foreground.
 void resumeTerminal();
 // Moves what standard input has to the key queue, without waiting.
 void pollTerminal();
+// False once standard input has shown that no key will come from it: at
+// its end (/dev/null, an empty file, a closed pipe) or closed.
+bool terminalMayGiveKeys();

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "vga.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "bus.h"
 #include "dac.h"
-#include "window.h"
+#include "display.h"
 
 // Written only by the show's thread, always under screenMutex; the display
 // thread copies under the same lock, so it sees a whole frame buffer and DAC
@@ -14,29 +15,50 @@
 static std::mutex screenMutex;
 static uint8_t frameBuffer[frameBufferSize];
 static Dac dac;
+static int mode = 0x03;
+static TextScreen text = [] {
+    TextScreen blank;
+    clearTextScreen(blank);
+    return blank;
+}();
 static uint64_t generation = 1;
 
-bool copyScreenIfChanged(uint64_t* seen, uint8_t frame[frameBufferSize], uint8_t rgb[768]) {
+bool copyScreenIfChanged(uint64_t* seen, Screen* copy) {
     std::lock_guard lock(screenMutex);
     if (*seen == generation) return false;
-    std::memcpy(frame, frameBuffer, frameBufferSize);
-    std::memcpy(rgb, dac.rgb, sizeof dac.rgb);
+    copy->mode = mode;
+    std::memcpy(copy->frame, frameBuffer, frameBufferSize);
+    std::memcpy(copy->rgb, dac.rgb, sizeof dac.rgb);
+    copy->text = text;
     *seen = generation;
     return true;
 }
 
-void setVideoMode(int mode) {
+int videoMode() { return mode; }
+
+void setVideoMode(int newMode) {
     busCatchUp();
-    if (mode == 0x13) {
-        {
-            std::lock_guard lock(screenMutex);
-            std::memset(frameBuffer, 0, sizeof frameBuffer);
-            ++generation;
-        }
-        openDisplay();
-    } else if (mode == 0x03) {
-        closeDisplay();
+    if (newMode != 0x13 && newMode != 0x03) return;
+    {
+        std::lock_guard lock(screenMutex);
+        mode = newMode;
+        std::memset(frameBuffer, 0, sizeof frameBuffer);
+        clearTextScreen(text);
+        ++generation;
     }
+    if (newMode == 0x13)
+        openDisplay();
+    else
+        closeDisplay();
+}
+
+void writeConsole(const char* message) {
+    busCatchUp();
+    std::fputs(message, stdout);
+    std::fflush(stdout);
+    std::lock_guard lock(screenMutex);
+    writeTextScreen(text, message, std::strlen(message));
+    ++generation;
 }
 
 void outPort(uint16_t port, uint8_t value) {

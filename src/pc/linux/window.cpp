@@ -1,57 +1,65 @@
 // SPDX-License-Identifier: MIT
 // The pixel pipeline: the show writes palette indices into the frame buffer
-// and 6-bit colours into the DAC (vga.cpp). Up to 70 times a second, when
-// either changed, the display thread copies both under the lock and draws
-// what changed into its canvas (canvas.cpp): each index in its DAC colour
-// widened to 8 bits ((v << 2) | (v >> 4)), scaled nearest neighbour into the
-// largest 4:3 rectangle of the window with black bars around it, each VGA
-// pixel 1.2 times as tall as wide, as on a monitor. The canvas goes to SDL's
-// window surface (no renderer, no GPU) and only the rectangle drawn is sent
-// to the screen: a new palette redraws everything, the pause indicator a few
-// window pixels. Every SDL call is made on this thread; the show's thread
-// never waits for it.
+// and 6-bit colours into the DAC, or text onto the text screen (vga.cpp). Up
+// to 70 times a second, when something changed, the display thread copies the
+// screen under the lock and draws what changed into its canvas (canvas.cpp):
+// in mode 0x13 each index in its DAC colour widened to 8 bits
+// ((v << 2) | (v >> 4)), in mode 0x03 the 80 x 25 cells in the VGA font,
+// scaled nearest neighbour into the largest 4:3 rectangle of the window with
+// black bars around it, as a monitor shows both modes. The canvas goes to
+// SDL's window surface (no renderer, no GPU where the system draws in
+// software) and only the rectangle drawn is sent to the screen: a new palette
+// redraws the picture, the pause indicator a few window pixels. Every SDL
+// call is made on this thread; the show's thread never waits for it.
 #include "window.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "canvas.h"
 #include "ctrlc.h"
 #include "keyqueue.h"
 #include "sdlapi.h"
+#include "signalfree.h"
 #include "title.h"
 #include "vga.h"
+#include "windowicon.h"
 #include "windowkeys.h"
+#include "x11title.h"
 
 static constexpr int64_t framePeriodNs = 1'000'000'000 / 70;
+// The text cursor blinks every 8 frames, as the VGA's does.
+static constexpr int64_t cursorBlinkNs = 8 * framePeriodNs;
 
 static std::thread displayThread;
 static bool threadRunning = false;  // show thread only
-static bool displayFailed = false;  // show thread only: said so, stay invisible
 static std::atomic<bool> stopRequested{false};
 static std::atomic<int> framesDrawn{0};
 
-// The thread's answer to "is the window up?".
-static std::mutex startMutex;
-static std::condition_variable startDone;
+// The thread's answer to "is the window up?", and later "has it ended?".
+static std::mutex stateMutex;
+static std::condition_variable stateChanged;
 static bool startAnswered = false;
 static const char* startFailure = nullptr;
 static char startFailureText[256];
+static bool threadFinished = false;
+static std::atomic<bool> displayLost{false};  // written under stateMutex
 
 static void answerStart(const char* failure) {
-    std::lock_guard lock(startMutex);
+    std::lock_guard lock(stateMutex);
     startAnswered = true;
     startFailure = failure;
-    startDone.notify_all();
+    stateChanged.notify_all();
 }
 
 struct Window {
@@ -60,6 +68,32 @@ struct Window {
     bool redraw;  // the whole window: it was exposed, resized, or went full screen
     Canvas canvas;
 };
+
+// Xlib calls this when the X server has gone (it ended, or xkill took the
+// window) and then ends the process from this thread, in the middle of the
+// show. Instead the show ends as closing the window ends it, on the show's
+// thread; this one stays here, since it must not return into Xlib.
+static int onDisplayLost(void*) {
+    {
+        std::lock_guard lock(stateMutex);
+        displayLost = true;
+        stateChanged.notify_all();
+    }
+    noteCtrlC();
+    for (;;) pause();
+}
+
+static void watchForLostDisplay(const SdlApi* sdl) {
+    const char* driver = sdl->GetCurrentVideoDriver();
+    if (!driver || strcmp(driver, "x11") != 0) return;
+    // SDL has loaded Xlib; the handler is one for the whole process.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using IoErrorHandler = int (*)(void*);
+    auto setHandler = reinterpret_cast<IoErrorHandler (*)(IoErrorHandler)>(dlsym(x11, "XSetIOErrorHandler"));
+    if (setHandler) setHandler(onDisplayLost);
+    dlclose(x11);
+}
 
 static void toggleFullScreen(Window& w) {
     bool full = w.sdl->GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN;
@@ -111,27 +145,48 @@ static bool invisibleDriver(const char* name) {
     return !envSet("SDL_VIDEODRIVER") && name && (!strcmp(name, "offscreen") || !strcmp(name, "dummy"));
 }
 
+static void setIcon(Window& w) {
+    static uint32_t pixels[iconSize * iconSize];
+    drawWindowIcon(pixels);
+    SDL_Surface* icon =
+        w.sdl->CreateRGBSurfaceWithFormatFrom(pixels, iconSize, iconSize, 32, iconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    w.sdl->SetWindowIcon(w.window, icon);
+    w.sdl->FreeSurface(icon);
+}
+
 static const char* openWindow(Window& w) {
     w.sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window surface, not a texture behind it: the OpenGL path spawns a
-    // dozen rasteriser threads where there is no GPU.
-    w.sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // On X alone, asking Wayland first only prints a complaint about
-    // XDG_RUNTIME_DIR where that is unset; SDL_VIDEODRIVER still wins.
+    // Each asked for alone where only its variable is set: asking Wayland
+    // first on X only prints a complaint about XDG_RUNTIME_DIR where that is
+    // unset. SDL_VIDEODRIVER still wins.
     if (envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) w.sdl->SetHint("SDL_VIDEODRIVER", "x11");
+    if (envSet("WAYLAND_DISPLAY") && !envSet("DISPLAY")) w.sdl->SetHint("SDL_VIDEODRIVER", "wayland");
     if (w.sdl->Init(SDL_INIT_VIDEO) != 0) {
         const char* display = getenv("DISPLAY");
-        snprintf(startFailureText, sizeof startFailureText, "%s (DISPLAY is \"%s\")", w.sdl->GetError(),
-                 display ? display : "");
+        const char* wayland = getenv("WAYLAND_DISPLAY");
+        if (wayland && *wayland && !(display && *display))
+            snprintf(startFailureText, sizeof startFailureText, "%s (WAYLAND_DISPLAY is \"%s\")", w.sdl->GetError(),
+                     wayland);
+        else
+            snprintf(startFailureText, sizeof startFailureText, "%s (DISPLAY is \"%s\")", w.sdl->GetError(),
+                     display ? display : "");
         return startFailureText;
     }
-    if (invisibleDriver(w.sdl->GetCurrentVideoDriver())) return "no display server answered";
+    const char* driver = w.sdl->GetCurrentVideoDriver();
+    if (invisibleDriver(driver)) return "no display server answered";
+    // The window surface in the system's own memory: through a texture, the
+    // OpenGL path spawns a dozen rasteriser threads where there is no GPU.
+    // Wayland has no such surface: there SDL draws it with OpenGL ES.
+    if (!driver || strcmp(driver, "wayland") != 0) w.sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    watchForLostDisplay(w.sdl);
     w.window =
         w.sdl->CreateWindow("vgashow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
     if (!w.window || !w.sdl->GetWindowSurface(w.window)) {
         snprintf(startFailureText, sizeof startFailureText, "%s", w.sdl->GetError());
         return startFailureText;
     }
+    setIcon(w);
     w.sdl->SetWindowMinimumSize(w.window, 320, 240);
     w.sdl->StartTextInput();
     return nullptr;
@@ -161,29 +216,32 @@ static void present(Window& w, SDL_Surface* surface, ScreenRect r) {
     framesDrawn.fetch_add(1, std::memory_order_relaxed);
 }
 
-// Draws what changed since the frame and colours shown last; the whole
-// window when it needs it.
-static void draw(Window& w, const uint8_t* frame, const uint8_t* rgb) {
-    static uint8_t shownFrame[frameBufferSize];
-    static uint8_t shownRgb[768];
-    static uint32_t colours[256];
+// Draws what changed since the screen shown last: in mode 0x13 the pixels
+// that differ, or the whole picture for a new palette; the whole window when
+// it needs it.
+static void draw(Window& w, const Screen& s, bool cursorShown) {
+    static Screen shown;
+    static uint32_t graphics[frameBufferSize];
+    static uint32_t text[textWidth * textHeight];
     // The surface is made again after a resize: ask for it every time.
     SDL_Surface* surface = w.sdl->GetWindowSurface(w.window);
     if (!surface) return;
-    PictureRect part;
-    if (w.redraw || surface->w != w.canvas.width || surface->h != w.canvas.height ||
-        std::memcmp(rgb, shownRgb, sizeof shownRgb) != 0) {
-        if (surface->w != w.canvas.width || surface->h != w.canvas.height)
-            resizeCanvas(w.canvas, surface->w, surface->h);
-        dacColours(rgb, colours);
-        part = wholePicture;
+    bool graphicsMode = s.mode == 0x13;
+    int sourceWidth = graphicsMode ? 320 : textWidth, sourceHeight = graphicsMode ? 200 : textHeight;
+    Canvas& c = w.canvas;
+    bool all = w.redraw || s.mode != shown.mode || surface->w != c.width || surface->h != c.height;
+    if (surface->w != c.width || surface->h != c.height || sourceWidth != c.sourceWidth)
+        resizeCanvas(c, surface->w, surface->h, sourceWidth, sourceHeight);
+    PictureRect part{0, 0, sourceWidth, sourceHeight};
+    if (graphicsMode) {
+        if (!all && std::memcmp(s.rgb, shown.rgb, sizeof s.rgb) == 0) part = changedPixels(shown.frame, s.frame);
+        frameColours(s.frame, s.rgb, part, graphics);
     } else {
-        part = changedPixels(shownFrame, frame);
+        drawTextScreen(s.text, cursorShown, text);
     }
-    std::memcpy(shownFrame, frame, sizeof shownFrame);
-    std::memcpy(shownRgb, rgb, sizeof shownRgb);
-    ScreenRect drawn = drawPicture(w.canvas, frame, colours, part);
-    if (w.redraw) drawn = {0, 0, w.canvas.width, w.canvas.height};  // the bars too
+    shown = s;
+    ScreenRect drawn = drawPicture(c, graphicsMode ? graphics : text, part);
+    if (all) drawn = {0, 0, c.width, c.height};  // the bars too
     present(w, surface, drawn);
 }
 
@@ -195,18 +253,24 @@ static void runDisplay(const SdlApi* sdl) {
         return;
     }
     answerStart(nullptr);
-    static uint8_t frame[frameBufferSize];
-    static uint8_t rgb[768];
+    static Screen screen;
     uint64_t seen = 0;
-    unsigned titleSeen = 0;
+    bool cursorShown = false;
+    unsigned titleSeen = 1;  // the window was made with the first one
     std::string title;
     timespec next;
     clock_gettime(CLOCK_MONOTONIC, &next);
     while (!stopRequested.load(std::memory_order_acquire)) {
         SDL_Event e;
         while (sdl->PollEvent(&e)) handleEvent(w, e);
-        if (takeShowTitle(&titleSeen, &title)) sdl->SetWindowTitle(w.window, title.c_str());
-        if (copyScreenIfChanged(&seen, frame, rgb) || w.redraw) draw(w, frame, rgb);
+        bool changed = copyScreenIfChanged(&seen, &screen);
+        bool blink = (int64_t(next.tv_sec) * 1'000'000'000 + next.tv_nsec) / cursorBlinkNs % 2 == 0;
+        if (screen.mode != 0x13 && blink != cursorShown) {
+            cursorShown = blink;
+            changed = true;
+        }
+        if (takeShowTitle(&titleSeen, &title)) setWindowTitleUtf8(sdl, w.window, title.c_str());
+        if (changed || w.redraw) draw(w, screen, cursorShown);
         w.redraw = false;
         next.tv_nsec += framePeriodNs;
         if (next.tv_nsec >= 1'000'000'000) {
@@ -219,52 +283,49 @@ static void runDisplay(const SdlApi* sdl) {
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
     }
     closeWindow(w);
+    std::lock_guard lock(stateMutex);
+    threadFinished = true;
+    stateChanged.notify_all();
 }
 
-void openDisplay() {
-    if (threadRunning || displayFailed) return;
-    const char* failure = nullptr;
-    const SdlApi* sdl = nullptr;
+const char* startWindow() {
+    if (threadRunning) return nullptr;
     if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("SDL_VIDEODRIVER"))
-        failure = "no DISPLAY or WAYLAND_DISPLAY is set";
-    else
-        sdl = loadSdl(&failure);
-    if (sdl) {
-        // Xlib turns window titles into the window manager's UTF-8 through
-        // the C library's character type: in the C locale a name with an
-        // accent or the title's dash arrives mangled. Set before the display
-        // thread exists; messages, and the folding of options, stay as in C.
-        setlocale(LC_CTYPE, "C.UTF-8");
-        startAnswered = false;
-        stopRequested.store(false);
-        framesDrawn.store(0);
-        // Signals are for the show's thread, where Ctrl-C and stops are
-        // handled; the display thread is born with them blocked.
-        sigset_t blocked, old;
-        sigemptyset(&blocked);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) sigaddset(&blocked, sig);
-        pthread_sigmask(SIG_BLOCK, &blocked, &old);
-        displayThread = std::thread(runDisplay, sdl);
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        std::unique_lock lock(startMutex);
-        startDone.wait(lock, [] { return startAnswered; });
-        failure = startFailure;
+        return "no DISPLAY or WAYLAND_DISPLAY is set";
+    const char* failure = nullptr;
+    const SdlApi* sdl = loadSdl(&failure);
+    if (!sdl) return failure;
+    startAnswered = threadFinished = false;
+    displayLost.store(false);
+    stopRequested.store(false);
+    framesDrawn.store(0);
+    displayThread = startSignalFreeThread(runDisplay, sdl);
+    std::unique_lock lock(stateMutex);
+    stateChanged.wait(lock, [] { return startAnswered; });
+    if (startFailure) {
+        lock.unlock();
+        displayThread.join();
+        return startFailure;
     }
-    if (!failure) {
-        threadRunning = true;
-        return;
-    }
-    if (displayThread.joinable()) displayThread.join();
-    displayFailed = true;
-    fprintf(stderr, "Cannot open display: %s\n", failure);
+    threadRunning = true;
+    return nullptr;
 }
 
-void closeDisplay() {
+void stopWindow() {
     if (!threadRunning) return;
-    stopRequested.store(true, std::memory_order_release);
-    displayThread.join();
     threadRunning = false;
+    stopRequested.store(true, std::memory_order_release);
+    std::unique_lock lock(stateMutex);
+    stateChanged.wait(lock, [] { return threadFinished || displayLost; });
+    bool finished = threadFinished;
+    lock.unlock();
+    // A thread held in Xlib after the display went cannot be joined; the
+    // process ends without it.
+    if (finished)
+        displayThread.join();
+    else
+        displayThread.detach();
 }
 
-bool displayOpen() { return threadRunning; }
-int displayFramesDrawn() { return framesDrawn.load(std::memory_order_relaxed); }
+bool windowShown() { return threadRunning && !displayLost; }
+int windowFramesDrawn() { return framesDrawn.load(std::memory_order_relaxed); }

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#include "display.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "termpicture.h"
+#include "vga.h"
+#include "window.h"
+
+// Show thread only.
+enum class Shown { nothing, window, terminal };
+static Shown shown = Shown::nothing;
+static bool windowFailed = false;
+static char windowFailure[300];
+static bool saidInvisible = false, saidTerminal = false;
+
+void openDisplay() {
+    if (shown == Shown::window) return;
+    if (!windowFailed) {
+        const char* failure = startWindow();
+        if (!failure) {
+            shown = Shown::window;
+            return;
+        }
+        windowFailed = true;
+        snprintf(windowFailure, sizeof windowFailure, "%s", failure);
+    }
+    if (shown != Shown::nothing) return;
+    // The terminal has its own text mode: only pictures are drawn there. The
+    // line goes out before the picture takes the screen, so it is still
+    // there when the show has given the terminal back.
+    if (videoMode() == 0x13 && isatty(STDOUT_FILENO)) {
+        if (!saidTerminal) fprintf(stderr, "no display: showing in the terminal; %s\n", windowFailure);
+        saidTerminal = true;
+        startTerminalPicture();
+        shown = Shown::terminal;
+        return;
+    }
+    if (!saidInvisible) fprintf(stderr, "Cannot open display: %s\n", windowFailure);
+    saidInvisible = true;
+}
+
+void closeDisplay() {
+    if (shown == Shown::window) stopWindow();
+    if (shown == Shown::terminal) stopTerminalPicture();
+    shown = Shown::nothing;
+}
+
+bool displayOpen() { return shown == Shown::window && windowShown(); }
+int displayFramesDrawn() { return windowFramesDrawn(); }

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+#include "termpicture.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "halfblocks.h"
+#include "signalfree.h"
+#include "vga.h"
+
+static constexpr int64_t framePeriodNs = 1'000'000'000 / 30;
+static const char enterScreen[] = "\x1b[?1049h\x1b[?25l";  // alternate screen, cursor hidden
+static const char leaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+static std::thread drawThread;
+static std::atomic<bool> running{false};  // between start and stop
+static std::atomic<bool> stopRequested{false};
+static std::atomic<bool> screenTaken{false};  // the alternate screen is ours
+static std::atomic<bool> writing{false};      // a frame is going out
+static std::atomic<bool> redrawAll{false};
+static std::atomic<bool> resized{false};
+static struct sigaction oldWinch;
+static TerminalColours colours = TerminalColours::direct;
+
+// Without job control on this terminal (not our controlling one) there is no
+// background to keep out of.
+static bool inForeground() {
+    pid_t group = tcgetpgrp(STDOUT_FILENO);
+    return group < 0 || group == getpgrp();
+}
+
+static void writeAll(const char* text, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(STDOUT_FILENO, text, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        length -= size_t(n);
+    }
+}
+
+void releaseTerminalScreen() {
+    if (!screenTaken.exchange(false)) return;
+    int savedErrno = errno;
+    // A frame going out is let finish, so this does not land in the middle of
+    // one; a writer stuck for half a second is not waited for.
+    for (int i = 0; i < 500 && writing.load(); ++i) {
+        timespec pause{0, 1'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    writeAll(leaveScreen, sizeof leaveScreen - 1);
+    errno = savedErrno;
+}
+
+void retakeTerminalScreen() {
+    if (!running.load() || screenTaken.load() || !inForeground()) return;
+    int savedErrno = errno;
+    writeAll(enterScreen, sizeof enterScreen - 1);
+    redrawAll.store(true);
+    screenTaken.store(true);
+    errno = savedErrno;
+}
+
+static void onWinch(int) { resized.store(true); }
+
+static CellRect placeInTerminal() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+        size = winsize{};
+        size.ws_col = 80;
+        size.ws_row = 24;
+    }
+    return placePicture(size.ws_col, size.ws_row, size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
+}
+
+static void runDrawing() {
+    static Screen screen;
+    std::vector<uint32_t> next, shown;
+    std::string out;
+    CellRect rect{};
+    uint64_t seen = 0;
+    bool placed = false;
+    timespec tick;
+    clock_gettime(CLOCK_MONOTONIC, &tick);
+    while (!stopRequested.load()) {
+        // Away from the screen (stopped, in the background) changes wait:
+        // taking the screen back redraws it all.
+        if (screenTaken.load()) {
+            bool changed = copyScreenIfChanged(&seen, &screen);
+            bool full = redrawAll.exchange(false);
+            if (resized.exchange(false) || !placed) {
+                rect = placeInTerminal();
+                next.assign(size_t(rect.columns) * rect.rows * 2, 0);
+                shown.resize(next.size());
+                placed = full = true;
+            }
+            if ((changed || full) && screen.mode == 0x13) {
+                out.clear();
+                if (full) {
+                    // The bars black, as the monitor's are.
+                    out += colours == TerminalColours::direct ? "\x1b[0;48;2;0;0;0m\x1b[2J" : "\x1b[0;48;5;16m\x1b[2J";
+                    std::fill(shown.begin(), shown.end(), unknownColour);
+                }
+                shrinkPicture(screen.frame, screen.rgb, rect, next.data());
+                toTerminalColours(next.data(), int(next.size()), colours);
+                encodeChanges(rect, next.data(), shown.data(), colours, out);
+                writing.store(true);
+                if (screenTaken.load()) writeAll(out.data(), out.size());
+                writing.store(false);
+            }
+        }
+        tick.tv_nsec += framePeriodNs;
+        if (tick.tv_nsec >= 1'000'000'000) {
+            tick.tv_nsec -= 1'000'000'000;
+            ++tick.tv_sec;
+        }
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec > tick.tv_sec + 1) tick = now;  // held up long: do not race to catch up
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &tick, nullptr);
+    }
+}
+
+// Only a terminal that says it has 24-bit colour gets it.
+static TerminalColours terminalColours() {
+    const char* colorterm = getenv("COLORTERM");
+    if (colorterm && (!strcmp(colorterm, "truecolor") || !strcmp(colorterm, "24bit"))) return TerminalColours::direct;
+    return TerminalColours::palette256;
+}
+
+void startTerminalPicture() {
+    if (running.load()) return;
+    colours = terminalColours();
+    struct sigaction sa {};
+    sa.sa_handler = onWinch;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGWINCH, &sa, &oldWinch);
+    stopRequested.store(false);
+    resized.store(false);
+    running.store(true);
+    retakeTerminalScreen();  // from the background, once brought to the foreground
+    drawThread = startSignalFreeThread(runDrawing);
+}
+
+void stopTerminalPicture() {
+    if (!running.exchange(false)) return;
+    stopRequested.store(true);
+    drawThread.join();
+    releaseTerminalScreen();
+    sigaction(SIGWINCH, &oldWinch, nullptr);
+}

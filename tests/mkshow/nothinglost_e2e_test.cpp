@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Nothing of anyone's is lost: what mkshow may replace, what a signal leaves,
+// what a hostile or enormous file does to it.
+#include <csignal>
+
+#include "e2e.h"
+
+namespace {
+
+TEST_F(MkshowE2e, ReplacesOnlyAShowOrItsOwnPicturesAndNeverAnInput) {
+    ASSERT_TRUE(writePng(path("a.png"), quadrants(64, 48)));
+    ASSERT_TRUE(writeJpeg(path("b.jpg"), quadrants(64, 48)));
+    ASSERT_TRUE(writeBytes(path("notes.txt"), {'m', 'y', ' ', 'n', 'o', 't', 'e', 's', '\n'}));
+    fs::copy_file(VGASHOW, path("oldshow"));
+    std::vector<uint8_t> png = readBytes(path("a.png")), jpg = readBytes(path("b.jpg")),
+                         notes = readBytes(path("notes.txt"));
+    const std::string notAShow = ": it is not a show, and mkshow replaces only shows (--force replaces it)\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // empty: made
+    };
+    for (const Case& c : {
+             // The show's name forgotten: the first photo is not a show.
+             Case{{"-o", path("b.jpg"), path("a.png")}, 1, "Cannot write " + path("b.jpg") + notAShow},
+             Case{{"-o", path("notes.txt"), path("a.png")}, 1, "Cannot write " + path("notes.txt") + notAShow},
+             Case{{"--force", "-o", path("a.png"), path("a.png")},
+                  1,
+                  "Cannot write " + path("a.png") + ": it is one of the pictures\n"},
+             Case{{"-o", path("."), path("a.png")}, 1, "Cannot write " + path(".") + ": it is a folder\n"},
+             Case{{"-o", path("oldshow"), path("a.png")}, 0, ""},
+             Case{{"-o", path("oldshow"), path("b.jpg")}, 0, ""},  // a show with pictures is a show too
+         }) {
+        std::vector<std::string> args{"--viewer", VGASHOW};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = mkshow(args);
+        EXPECT_EQ(r.status, c.status) << c.args[1];
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(readBytes(path("a.png")) == png);
+        EXPECT_TRUE(readBytes(path("b.jpg")) == jpg);
+        EXPECT_TRUE(readBytes(path("notes.txt")) == notes);
+        EXPECT_EQ(names(), (std::vector<std::string>{"a.png", "b.jpg", "notes.txt", "oldshow"}));
+    }
+    EXPECT_EQ(readForms(path("oldshow"), long(fs::file_size(VGASHOW))).size(), 1u);
+    Result r = mkshow({"--viewer", VGASHOW, "--force", "-o", path("notes.txt"), path("a.png")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readForms(path("notes.txt"), long(fs::file_size(VGASHOW))).size(), 1u);
+}
+
+TEST_F(MkshowE2e, ReplacesALbmOnlyIfItMadeIt) {
+    ASSERT_TRUE(writePng(path("painting.png"), quadrants(64, 48)));
+    // Someone's own picture of that name: a 320 x 200 ILBM.
+    std::vector<uint8_t> pixels(64000, 3), palette(768, 40);
+    IffPicture own;
+    own.pixels = pixels.data(), own.palette = palette.data();
+    Bytes theirs = makeIlbmForm(own);
+    ASSERT_TRUE(writeBytes(path("painting.lbm"), theirs));
+    Result r = mkshow({path("painting.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot write " + path("painting.lbm") +
+                         ": it is not a picture mkshow made (--force replaces it)\n1 of 1 pictures failed\n");
+    EXPECT_TRUE(readBytes(path("painting.lbm")) == theirs);
+    r = mkshow({"--force", path("painting.png")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<uint8_t> made = readBytes(path("painting.lbm"));
+    ASSERT_FALSE(made == theirs);
+    // Its own picture it replaces, and a copy of an input it passes through.
+    ASSERT_TRUE(writePng(path("painting.png"), quadrants(80, 48)));
+    r = mkshow({path("painting.png")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(readBytes(path("painting.lbm")) == made);
+    ASSERT_TRUE(writeBytes(path("copy.iff"), theirs));
+    ASSERT_TRUE(writeBytes(path("copy.lbm"), theirs));
+    r = mkshow({path("copy.iff")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(readBytes(path("copy.lbm")) == theirs);
+    EXPECT_EQ(names(), (std::vector<std::string>{"copy.iff", "copy.lbm", "painting.lbm", "painting.png"}));
+}
+
+TEST_F(MkshowE2e, ASignalTakesAwayWhatMkshowMadeAndEndsItAsTheSignalWould) {
+    ASSERT_EQ(shell("cd " + quote(dir) + " && convert -size 3000x2000 gradient:red-blue -depth 8 big.png"), 0);
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 40; ++i) {
+        fs::create_hard_link(path("big.png"), path("big" + std::to_string(i) + ".png"));
+        inputs.push_back(path("big" + std::to_string(i) + ".png"));
+    }
+    std::vector<std::string> before = names();
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+        std::vector<std::string> args{MKSHOW, "--viewer", VGASHOW, "-o", path("show")};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, MKSHOW, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // Once its working folder is there (the user's alone), the pictures are under way.
+        bool working = false;
+        for (int tries = 0; tries < 2000 && !working; ++tries) {
+            for (const auto& e : fs::directory_iterator(dir))
+                if (e.path().filename().string().starts_with(".mkshow-")) {
+                    working = true;
+                    EXPECT_EQ(fs::status(e.path()).permissions() & fs::perms::all, fs::perms::owner_all);
+                }
+            if (!working) usleep(5000);
+        }
+        EXPECT_TRUE(working);
+        usleep(100000);
+        kill(pid, sig);
+        int status;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig << ", status " << status;
+        EXPECT_EQ(names(), before) << "signal " << sig;
+    }
+}
+
+TEST_F(MkshowE2e, HostileAndEnormousFilesGiveOneLineEachEvenUnderAMemoryLimit) {
+    ASSERT_TRUE(writePng(path("good.png"), quadrants(64, 48)));
+    // A PNG declaring 14142 x 14142 with a little data, and a GIF of 103
+    // bytes whose screen is 14000 x 14000.
+    std::vector<uint8_t> png = claimingSize(readBytes(path("good.png")), 14142, 14142);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(writeBytes(path("huge" + std::to_string(i) + ".png"), png));
+    // Header, screen and two colours, a 1 x 1 frame, the trailer; padded with
+    // a comment block to 103 bytes.
+    std::vector<uint8_t> gif{'G', 'I', 'F',  '8', '9', 'a', 0xB0, 0x36, 0xB0, 0x36, 0x80, 0, 0, 0, 0,    0,    255,
+                             255, 255, 0x2C, 0,   0,   0,   0,    1,    0,    1,    0,    0, 2, 2, 0x4C, 0x01, 0};
+    std::vector<uint8_t> comment{0x21, 0xFE, 66};
+    comment.resize(comment.size() + 66, 'x');
+    comment.push_back(0);
+    gif.insert(gif.end(), comment.begin(), comment.end());
+    gif.push_back(0x3B);
+    ASSERT_TRUE(writeBytes(path("screen.gif"), gif));
+    std::vector<std::string> args{"/dev/zero"};
+    for (int i = 0; i < 4; ++i) args.push_back(path("huge" + std::to_string(i) + ".png"));
+    args.push_back(path("screen.gif"));
+    args.push_back(path("good.png"));
+    for (const std::string limit : {"", "ulimit -v 400000"}) {
+        Result r = mkshow(args, limit.empty() ? "ulimit -t 60" : limit + "; ulimit -t 60");
+        EXPECT_EQ(r.status, 1) << limit << "\n" << r.err;
+        EXPECT_EQ(r.err.rfind("Cannot read /dev/zero: not a file (mkshow reads pictures from files)\n", 0), 0u)
+            << r.err;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NE(r.err.find("Cannot read " + path("huge" + std::to_string(i) + ".png") + ": damaged PNG"),
+                      std::string::npos)
+                << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 6) << r.err;
+        EXPECT_NE(r.out.find("Wrote " + path("screen.lbm")), std::string::npos) << r.out << r.err;
+        EXPECT_NE(r.out.find("Wrote " + path("good.lbm")), std::string::npos) << r.out;
+    }
+    // A picture that truly needs more than the limit leaves is named, and
+    // the others go on: a progressive JPEG holds all its coefficients.
+    ASSERT_EQ(shell("cd " + quote(dir) + " && convert -size 6000x6000 gradient:red-blue -interlace JPEG big.jpg"), 0);
+    Result r = mkshow({path("big.jpg"), path("good.png")}, "ulimit -v 200000");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Cannot read " + path("big.jpg") + ": too large for the memory available\n1 of 2 pictures failed\n");
+    EXPECT_EQ(r.out, "Wrote " + path("good.lbm") + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cleanup.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+
+char folder[PATH_MAX];
+char partial[PATH_MAX];
+volatile pid_t child = 0;
+
+void setPath(char* slot, const char* path) {
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    if (path && std::strlen(path) < PATH_MAX)
+        std::strcpy(slot, path);
+    else
+        slot[0] = 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void onSignal(int sig) {
+    if (child > 0) {
+        kill(child, sig);
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    }
+    if (partial[0]) unlink(partial);
+    if (folder[0]) removeFolder(folder);
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+struct linuxDirent64 {
+    ino64_t ino;
+    off64_t off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[];
+};
+
+}  // namespace
+
+void removeFolder(const char* path) {
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        // getdents64 rather than readdir, which may not be called in a handler.
+        alignas(8) char buffer[4096];
+        for (long n; (n = syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0;)
+            for (long at = 0; at < n;) {
+                auto* e = reinterpret_cast<linuxDirent64*>(buffer + at);
+                if (std::strcmp(e->name, ".") != 0 && std::strcmp(e->name, "..") != 0) unlinkat(fd, e->name, 0);
+                at += e->reclen;
+            }
+        close(fd);
+    }
+    rmdir(path);
+}
+
+void installCleanup() {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigfillset(&action.sa_mask);
+    for (int sig : signals) {
+        struct sigaction old;
+        // A signal ignored by whoever started mkshow stays ignored.
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+static void maskSignals(int how) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : signals) sigaddset(&set, sig);
+    pthread_sigmask(how, &set, nullptr);
+}
+
+void blockCleanupSignals() { maskSignals(SIG_BLOCK); }
+void unblockCleanupSignals() { maskSignals(SIG_UNBLOCK); }
+
+void cleanupFolder(const char* path) { setPath(folder, path); }
+void cleanupFile(const char* path) { setPath(partial, path); }
+void cleanupChild(pid_t pid) { child = pid; }

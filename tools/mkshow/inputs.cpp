@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "inputs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "form.h"
+#include "selfexe.h"
+#include "sniff.h"
+
+namespace {
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+struct Head {
+    Kind kind = Kind::unknown;
+    uint8_t bytes[1024] = {};  // enough for mkshow's mark, after a whole CMAP
+    size_t size = 0;
+    long long fileSize = 0;
+    std::string why;
+};
+
+// The first bytes of a regular file, without blocking on a FIFO or a device.
+bool readHead(const std::string& path, Head& head) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        head.why = std::strerror(errno);
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        head.why = "not a file (mkshow reads pictures from files)";
+        close(fd);
+        return false;
+    }
+    ssize_t n = read(fd, head.bytes, sizeof head.bytes);
+    if (n < 0) head.why = std::strerror(errno);
+    close(fd);
+    if (n < 0) return false;
+    head.size = size_t(n);
+    head.fileSize = st.st_size;
+    head.kind = sniffKind(head.bytes, head.size);
+    return true;
+}
+
+// The picture FORMs lying back to back from `offset` on.
+std::vector<long long> formsFrom(const std::string& path, long long offset, long long fileSize) {
+    std::vector<long long> forms;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return forms;
+    uint8_t head[12];
+    while (offset + 12 <= fileSize && fseeko(f, off_t(offset), SEEK_SET) == 0 && std::fread(head, 1, 12, f) == 12 &&
+           std::memcmp(head, "FORM", 4) == 0) {
+        if (std::memcmp(head + 8, "PBM ", 4) == 0 || std::memcmp(head + 8, "ILBM", 4) == 0) forms.push_back(offset);
+        offset += 8 + ((long long)be32(head + 4) + 1) / 2 * 2;
+    }
+    std::fclose(f);
+    return forms;
+}
+
+std::string stemOf(const std::string& name) {
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+void addFile(const std::string& path, const Head& head, std::vector<InputFile>& files,
+             std::vector<PictureSource>& pictures) {
+    InputFile file{path, "", pictures.size(), 0};
+    std::vector<long long> forms;
+    if (head.kind == Kind::iff) {
+        forms = formsFrom(path, 0, head.fileSize);
+        if (forms.size() < 2) forms = {0};  // one FORM, or none: its reader says which
+    } else if (head.kind == Kind::program) {
+        int32_t core = exeCoreLength(path.c_str());
+        if (core > 0) forms = formsFrom(path, core, head.fileSize);
+        if (forms.empty()) file.failure = "Cannot read " + path + ": a program with no pictures in it";
+    } else if (head.kind == Kind::unknown) {
+        file.failure = "Cannot read " + path + ": " + (head.size ? notAPicture : "an empty file");
+    } else {
+        forms = {0};
+    }
+    for (long long at : forms) pictures.push_back({path, at});
+    file.pictures = forms.size();
+    files.push_back(file);
+}
+
+void addFolder(const std::string& path, std::vector<InputFile>& files, std::vector<PictureSource>& pictures) {
+    DIR* dir = opendir(path.c_str());
+    if (!dir) {
+        files.push_back({path, "Cannot read " + path + ": " + std::strerror(errno), pictures.size(), 0});
+        return;
+    }
+    std::vector<std::string> names;
+    while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end(), naturalLess);
+    std::string prefix = path.back() == '/' ? path : path + "/";
+    std::vector<std::pair<std::string, Head>> found;
+    std::set<std::string> stems;
+    for (const std::string& name : names) {
+        Head head;
+        // Subfolders, and files of no kind mkshow reads, are passed over in silence.
+        if (!readHead(prefix + name, head) || head.kind == Kind::unknown) continue;
+        bool own = madeByMkshow(head.bytes, head.size);
+        if (!own) stems.insert(stemOf(name));
+        found.push_back({name, head});
+    }
+    size_t before = files.size();
+    for (auto& [name, head] : found) {
+        // A picture mkshow made from another one beside it is that one again.
+        if (madeByMkshow(head.bytes, head.size) && stems.count(stemOf(name))) continue;
+        addFile(prefix + name, head, files, pictures);
+    }
+    if (files.size() == before)
+        files.push_back({path, "Cannot read " + path + ": no pictures in it", pictures.size(), 0});
+}
+
+}  // namespace
+
+bool naturalLess(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (std::isdigit(uint8_t(a[i])) && std::isdigit(uint8_t(b[j]))) {
+            size_t i0 = i, j0 = j;
+            while (i0 < a.size() && a[i0] == '0') ++i0;
+            while (j0 < b.size() && b[j0] == '0') ++j0;
+            size_t i1 = i0, j1 = j0;
+            while (i1 < a.size() && std::isdigit(uint8_t(a[i1]))) ++i1;
+            while (j1 < b.size() && std::isdigit(uint8_t(b[j1]))) ++j1;
+            if (i1 - i0 != j1 - j0) return i1 - i0 < j1 - j0;
+            int c = a.compare(i0, i1 - i0, b, j0, j1 - j0);
+            if (c) return c < 0;
+            i = i1, j = j1;
+            continue;
+        }
+        int ca = std::tolower(uint8_t(a[i])), cb = std::tolower(uint8_t(b[j]));
+        if (ca != cb) return ca < cb;
+        ++i, ++j;
+    }
+    if (i < a.size() || j < b.size()) return j < b.size();
+    return a < b;
+}
+
+void expandInputs(const std::vector<std::string>& arguments, std::vector<InputFile>& files,
+                  std::vector<PictureSource>& pictures) {
+    for (const std::string& path : arguments) {
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            addFolder(path, files, pictures);
+            continue;
+        }
+        Head head;
+        if (!readHead(path, head)) {
+            files.push_back({path, "Cannot read " + path + ": " + head.why, pictures.size(), 0});
+            continue;
+        }
+        addFile(path, head, files, pictures);
+    }
+}

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The command line's pictures: a folder stands for the pictures inside it,
+// in the natural order of their names (2 before 10); a file of several FORMs,
+// or a self-contained show, for each picture in it. Only first bytes and
+// headers are read here.
+#include <string>
+#include <vector>
+
+#include "convert.h"
+
+struct InputFile {
+    std::string path;
+    std::string failure;      // "Cannot read ...", known before any work
+    size_t firstPicture = 0;  // its pictures in the list of all pictures
+    size_t pictures = 0;
+};
+
+void expandInputs(const std::vector<std::string>& arguments, std::vector<InputFile>& files,
+                  std::vector<PictureSource>& pictures);
+
+// Digit runs compare as numbers, the rest without regard to case.
+bool naturalLess(const std::string& a, const std::string& b);

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// JPEG through libjpeg-turbo, decoded in the DCT domain at the smallest of
+// its scales (1/8 to 8/8) that still gives four times the pixels the screen shows,
+// so a 48-megapixel photo is never held at full size.
+#include <csetjmp>
+#include <cstring>
+
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "exif.h"
+#include "readers.h"
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    jmp_buf escape;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void failed(j_common_ptr info) {
+    auto* e = reinterpret_cast<ErrorManager*>(info->err);
+    info->err->format_message(info, e->message);
+    longjmp(e->escape, 1);
+}
+
+// A picture cut short is refused rather than shown half grey; lesser
+// complaints (stray bytes before a marker) are common in photos that decode
+// well, and pass.
+void warned(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) failed(info);
+}
+
+int orientationOf(jpeg_decompress_struct& info) {
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 14 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
+            return exifOrientation(m->data + 6, m->data_length - 6);
+    return 1;
+}
+
+bool nearlyWhole(const jpeg_decompress_struct& info) {
+    if (!info.coef_bits) return false;
+    for (int c = 0; c < info.num_components; ++c) {
+        if (info.coef_bits[c][0] != 0) return false;
+        for (int k = 1; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] < 0 || info.coef_bits[c][k] > 1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool readJpeg(FILE* file, Conversion& c, std::string& why) {
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = failed;
+    errors.base.emit_message = warned;
+    if (setjmp(errors.escape)) {
+        why = std::string("damaged JPEG (") + errors.message + ")";
+        if (std::strstr(errors.message, "nsufficient memory")) why = "too large for the memory available";
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+
+    SourceShape shape{int(info.image_width), int(info.image_height), orientationOf(info), 1};
+    double scale;
+    if (!planPicture(c, shape, scale, why)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    int eighths = 8;
+    while (eighths > 1 && (eighths - 1) / 8.0 >= scale) --eighths;
+    info.scale_num = unsigned(eighths);
+    info.scale_denom = 8;
+    // Adobe's CMYK JPEGs store the inks inverted; libjpeg says which it saw.
+    bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    info.dct_method = JDCT_ISLOW;
+    jpeg_calc_output_dimensions(&info);
+
+    // A progressive JPEG keeps every coefficient of the picture until its
+    // last scan; others hold a few rows of blocks.
+    size_t decoder = size_t(info.output_width) * info.output_components * 64 * 4;
+    if (info.progressive_mode || info.buffered_image) {
+        size_t blocks = 0;
+        for (int i = 0; i < info.num_components; ++i)
+            blocks += size_t((info.image_width * info.comp_info[i].h_samp_factor + info.max_h_samp_factor * 8 - 1) /
+                             (info.max_h_samp_factor * 8)) *
+                      ((info.image_height * info.comp_info[i].v_samp_factor + info.max_v_samp_factor * 8 - 1) /
+                       (info.max_v_samp_factor * 8));
+        decoder += blocks * 64 * sizeof(JCOEF);
+    }
+    if (!startRows(c, int(info.output_width), int(info.output_height), decoder, why)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // A progressive JPEG's last scans add the lowest bit of each high
+    // frequency, which reduction to the screen cannot show: once the DC is
+    // whole and every other coefficient lacks at most its lowest bit, the
+    // picture is taken as it then stands and the rest is not decoded.
+    bool buffered = info.progressive_mode;
+    info.buffered_image = buffered;
+    jpeg_start_decompress(&info);
+    if (buffered) {
+        for (;;) {
+            int got;
+            do got = jpeg_consume_input(&info);
+            while (got != JPEG_SCAN_COMPLETED && got != JPEG_REACHED_EOI && got != JPEG_SUSPENDED);
+            if (got != JPEG_SCAN_COMPLETED || nearlyWhole(info)) break;
+        }
+        jpeg_start_output(&info, info.input_scan_number);
+    }
+    bool inverted = cmyk && info.saw_Adobe_marker;
+    size_t width = info.output_width;
+    // From libjpeg's own pool, freed with it also when it gives up.
+    auto common = reinterpret_cast<j_common_ptr>(&info);
+    JSAMPLE* row = (*info.mem->alloc_sarray)(common, JPOOL_IMAGE, JDIMENSION(width * info.output_components), 1)[0];
+    auto* rgb = static_cast<uint8_t*>(cmyk ? (*info.mem->alloc_large)(common, JPOOL_IMAGE, width * 3) : nullptr);
+    while (info.output_scanline < info.output_height) {
+        int y = int(info.output_scanline);
+        JSAMPROW rows[1] = {row};
+        jpeg_read_scanlines(&info, rows, 1);
+        if (!cmyk) {
+            addRow(c, y, row, 3);
+            continue;
+        }
+        for (size_t x = 0; x < width; ++x) {
+            const JSAMPLE* p = row + x * 4;
+            unsigned k = inverted ? p[3] : 255 - p[3];
+            for (int i = 0; i < 3; ++i) {
+                unsigned ink = inverted ? p[i] : 255 - p[i];
+                rgb[x * 3 + i] = uint8_t((ink * k + 127) / 255);
+            }
+        }
+        addRow(c, y, rgb, 3);
+    }
+    if (buffered)
+        jpeg_finish_output(&info);
+    else
+        jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}

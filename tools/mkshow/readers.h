@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// One reader a format, each through the library made for it (BMP and IFF
+// are read here). A reader is handed the open file at the picture's start,
+// tells the conversion the picture's shape, and gives it the rows.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "convert.h"
+
+bool readJpeg(FILE* file, Conversion& c, std::string& why);
+bool readPng(FILE* file, Conversion& c, std::string& why);
+bool readGif(FILE* file, Conversion& c, std::string& why);
+bool readBmp(FILE* file, Conversion& c, std::string& why);
+bool readWebp(FILE* file, Conversion& c, std::string& why);
+bool readHeif(FILE* file, Conversion& c, std::string& why);
+bool readTiff(FILE* file, Conversion& c, std::string& why);
+// The FORM at `offset`: a picture the viewer shows as it is comes back whole
+// in `asItIs` (and no row is given); any other is decoded in its true colours.
+bool readIff(FILE* file, long long offset, Conversion& c, std::vector<uint8_t>& asItIs, std::string& why);
