@@ -39,14 +39,16 @@ cpuTicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # Context switches of all the process's threads so far.
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { n += $2 } END { print n }'; }
 
-# Measures the process for $seconds; prints the line.
+# Measures the process for $seconds against a goal in percent; prints the line.
 measure() {
-    label=$1 pid=$2
+    label=$1 pid=$2 goal=$3
     c0=$(cpuTicks "$pid") w0=$(switches "$pid")
     sleep "$seconds"
     c1=$(cpuTicks "$pid") w1=$(switches "$pid")
-    awk -v l="$label" -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v hz="$hz" -v s="$seconds" 'BEGIN {
-        printf "%-32s CPU %5.2f %% of a core (%d of %d ticks), %6.0f wake-ups a second\n", l, 100 * c / (hz * s), c, hz * s, w / s
+    awk -v l="$label" -v c=$((c1 - c0)) -v w=$((w1 - w0)) -v hz="$hz" -v s="$seconds" -v goal="$goal" 'BEGIN {
+        p = 100 * c / (hz * s)
+        over = p > goal ? ": OVER" : ""
+        printf "%-28s CPU %5.2f %% of a core (%d of %d ticks, goal %d %%%s), %5.0f wake-ups a second\n", l, p, c, hz * s, goal, over, w / s
     }'
 }
 
@@ -61,10 +63,10 @@ show=$!
 pids="$show $pids"
 exec 4>"$work/keys"
 sleep "$holdStart"
-measure "held, no display" "$show"
+measure "held, no display" "$show" 2
 printf ' ' >&4
 sleep 0.3
-measure "paused, no display" "$show"
+measure "paused, no display" "$show" 5
 kill "$show" 2>/dev/null
 wait "$show" 2>/dev/null
 exec 4>&-
@@ -76,12 +78,12 @@ fi
 "$vgashow" "$work/two.lbm" </dev/null >/dev/null 2>&1 &
 show=$!
 pids="$show $pids"
-id=$(findWindow)
+id=$(findWindow "$show")
 [ -n "$id" ] || fail "no window"
 sleep "$holdStart"
-measure "held, window under Xvfb" "$show"
+measure "held, window under Xvfb" "$show" 4
 xdotool windowfocus --sync "$id" key space
 sleep 0.3
-measure "paused, window under Xvfb" "$show"
+measure "paused, window under Xvfb" "$show" 5
 kill "$show" 2>/dev/null
 wait "$show" 2>/dev/null

@@ -36,7 +36,7 @@ otherThreadsNs() {
 "$build/vgashow" "$work/ten.lbm" </dev/null >/dev/null 2>"$work/err" &
 showPid=$!
 pids="$showPid $pids"
-findWindow >/dev/null
+findWindow "$showPid" >/dev/null
 # The first picture is up after the calibration and its fade in (about
 # 1.2 s); its hold lasts 5 s.
 sleep 2

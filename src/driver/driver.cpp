@@ -66,10 +66,8 @@ int vgashowMain(int argc, char** argv) {
     bool selfContained;
     int64_t dataEnd = 0;
     if (argc > 1) {
-        stream = std::fopen(argv[1], "rb");
-        if (!stream) failExit(exe);
-        sourceOfFile(source, stream, argv[1]);
-        selfContained = false;
+        // File mode: every file given, in turn.
+        return runFileShow(argc - 1, argv + 1);
     } else {
         if (nothingAppended(exe, coreLength)) {
             std::fprintf(stderr,
@@ -84,7 +82,7 @@ int vgashowMain(int argc, char** argv) {
             writeConsole(text);
         installCtrlCHandler(onInterrupt);
         while (!keyAvailable()) {}
-        readKey();
+        readKeyPress();
         writeConsole("\n");
         stream = std::fopen(exe, "rb");
         if (!stream) failExit(exe);

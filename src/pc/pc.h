@@ -14,6 +14,10 @@
 void setVideoMode(int mode);                 // 0x13 opens the window, 0x03 closes it
 void outPort(uint16_t port, uint8_t value);  // only the DAC ports 0x3C8 and 0x3C9 do anything
 
+// What the show's window is called (UTF-8): the platform shows it where it
+// can, from the next frame on.
+void setShowTitle(const char* title);
+
 // The console: text goes to standard output at once and onto the text screen
 // of mode 0x03, which the window shows when keys can only come from there.
 void writeConsole(const char* text);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "keys.h"
 #include "pc.h"
 #include "show.h"
 
@@ -16,8 +17,12 @@ static uint8_t waitForTickEdge() {
     return now;
 }
 
+// Keys are looked at after every tick it waits or counts (no bus time
+// passes there): an Escape cuts it short, as the show then ends and asks for
+// no delay again.
 void calibrateDelay() {
     uint8_t held = waitForTickEdge();
+    if (escapeTyped()) return;
     // One reading of the low byte per iteration: it costs what one reading of
     // the reference byte costs in the busy wait, so the count is the wait.
     uint16_t n = 0;
@@ -27,7 +32,9 @@ void calibrateDelay() {
     loopsPerMs = n / msPerTick;
     if (loopsPerMs == 0) loopsPerMs = 1;
     for (;;) {
+        if (escapeTyped()) return;
         held = waitForTickEdge();
+        if (escapeTyped()) return;
         delayMs(msPerTick);
         if (readTickCountLow() == held) return;
         // The same reason: the count stays at 1 even if 55 ms then overrun a
@@ -41,6 +48,7 @@ uint16_t delayMs(uint16_t ms, bool turningColours) {
     if (loopsPerMs == 0) {
         uint16_t t0 = readTickCount();
         calibrateDelay();
+        if (loopsPerMs == 0) return 0;  // cut short by Escape
         uint16_t t1 = readTickCount();
         uint16_t spent = uint16_t(uint16_t(t1 - t0) * msPerTick);
         if (ms <= spent) return loopsPerMs;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cstring>
 
+#include "keys.h"
 #include "pc.h"
 #include "show.h"
 
@@ -16,18 +17,24 @@ void setPaletteLevel(int16_t level) {
     for (int i = 0; i < 768; ++i) outPort(dacDataPort, uint8_t(int16_t((shownPalette[i] >> 2) * level) / 16));
 }
 
-void fadeOut() {
+// Keys are looked at after every level: an Escape stops the fade where it
+// stands, other keys wait for the hold.
+bool fadeOut() {
     for (int16_t level = 16; level >= 0; --level) {
         setPaletteLevel(level);
         delayMs(msPerLevel);
+        if (escapeTyped()) return false;
     }
+    return true;
 }
 
-void fadeIn() {
+bool fadeIn() {
     for (int16_t level = 0; level <= 16; ++level) {
         setPaletteLevel(level);
         delayMs(msPerLevel);
+        if (escapeTyped()) return false;
     }
+    return true;
 }
 
 // One block move of 16-bit words; the buffer comes from the allocator, so it
@@ -36,10 +43,12 @@ void copyToFrameBuffer(const uint8_t* picture) {
     moveWordsToFrameBuffer(reinterpret_cast<const uint16_t*>(picture), frameBufferSize / 2);
 }
 
-// The pixels change only while every DAC entry is black.
-void presentPicture(const uint8_t* picture) {
-    fadeOut();
+// The pixels change only while every DAC entry is black; the title changes
+// with them.
+bool presentPicture(const uint8_t* picture, const char* title) {
+    if (!fadeOut()) return false;
     copyToFrameBuffer(picture);
+    if (title) setShowTitle(title);
     std::memcpy(shownPalette, loadedPalette, sizeof shownPalette);
-    fadeIn();
+    return fadeIn();
 }

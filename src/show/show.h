@@ -18,9 +18,17 @@ extern uint16_t loopsPerMs;
 // source's name.
 int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int64_t dataEnd);
 
-void presentPicture(const uint8_t* picture);
-void fadeOut();
-void fadeIn();
+// File mode: the FORMs of each file in turn, once. A file that cannot be
+// opened or holds no picture is named on stderr and the others are still
+// shown. Returns -1 when no file could be opened, 1 when any file failed,
+// else 0.
+int runFileShow(int count, char** paths);
+
+// False when an Escape stopped a fade: the show is to end. The window gets
+// the title (when one is given) as the pixels change.
+bool presentPicture(const uint8_t* picture, const char* title = nullptr);
+bool fadeOut();
+bool fadeIn();
 void setPaletteLevel(int16_t level);
 void copyToFrameBuffer(const uint8_t* picture);
 
@@ -38,6 +46,11 @@ void turnCycleRanges();
 // through a call by pointer.
 uint16_t delayMs(uint16_t ms, bool turningColours = false);
 void calibrateDelay();
+
+// A key press whole: its code, or extendedPress + the scan code of an
+// extended key (which the platform gives as 0 and then the scan code).
+constexpr int extendedPress = 0x100;
+int readKeyPress();
 
 // Gives each picture its zero-filled buffer (calloc); tests swap it to fail.
 extern void* (*pictureAllocator)(size_t count, size_t size);

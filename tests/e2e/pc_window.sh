@@ -12,7 +12,7 @@ red='#FF0000' green='#00FF00' blue='#0000FF' mix='#FF8241' black='#000000'
 probePid=$!
 pids="$probePid $pids"
 waitLine "$work/out" ready || fail "probe did not start: $(cat "$work/err")"
-id=$(findWindow)
+id=$(findWindow "$probePid")
 [ -n "$id" ] || fail "no window"
 [ -s "$work/err" ] && fail "the window's opening wrote to stderr: $(cat "$work/err")"
 
@@ -44,7 +44,7 @@ wait "$probePid"
 probePid=$!
 pids="$probePid $pids"
 waitLine "$work/out" ready || fail "probe did not start again"
-id=$(findWindow)
+id=$(findWindow "$probePid")
 xdotool windowfocus --sync "$id"
 xdotool key F11
 shotWhen root "$work/full.png" 10 40 "$red" 640 16 "$black" 640 1010 "$black" || fail "F11 did not give full screen"
@@ -68,7 +68,7 @@ grep -q '^code' "$work/out" && fail "F11, Alt+Enter or Ctrl+C reached the progra
 probePid=$!
 pids="$probePid $pids"
 waitLine "$work/out" ready || fail "probe did not start a third time"
-id=$(findWindow)
+id=$(findWindow "$probePid")
 xdotool windowfocus --sync "$id"
 xdotool key alt+F4
 wait "$probePid"

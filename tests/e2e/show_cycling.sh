@@ -40,7 +40,7 @@ phaseOf() {
 # Two copies: the hold of the first is well under way before the second's.
 cat "$picture" "$picture" >"$work/two.iff"
 startShow "$work/show" "$vgashow" "$work/two.iff"
-id=$(findWindow)
+id=$(findWindow "$showPid")
 [ -n "$id" ] || fail "no window: $(cat "$work/show.err")"
 # Held: the shot is one of the positions (the last fade-in level is the
 # first position).

@@ -65,7 +65,7 @@ cmp -s "$work/dc.out" "$work/intro" || fail "standard output is not the introduc
 # it with status 0.
 head -c -1 "$work/intro" >"$work/intro.tmp" && mv "$work/intro.tmp" "$work/intro"
 startShow "$work/closed" sh -c 'exec setsid "$0" <&-' "$work/show"
-id=$(findWindow)
+id=$(findWindow "$showPid")
 [ -n "$id" ] || fail "no window with standard input closed: $(cat "$work/closed.err")"
 expectIntroduction "$id" "closed"
 xdotool windowfocus --sync "$id" key ctrl+c

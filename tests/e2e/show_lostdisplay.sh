@@ -44,7 +44,7 @@ cp "$vgashow" "$work/show"
 
 # Waits for the picture in the window, then loses the display as $2 says.
 loseDisplayInHold() {
-    id=$(timeout 30 xdotool search --sync --name '^vgashow$' | head -1)
+    id=$(timeout 30 xdotool search --sync --pid "$showPid" | head -1)
     [ -n "$id" ] || fail "$1: no window"
     waitFadeIn "$id" 481 90 || fail "$1: the picture never showed"
     case $2 in
@@ -66,7 +66,7 @@ expectEnd file 130
 
 startX
 startShow "$work/selfcontained" setsid "$work/show"
-id=$(timeout 30 xdotool search --sync --name '^vgashow$' | head -1)
+id=$(timeout 30 xdotool search --sync --pid "$showPid" | head -1)
 xdotool windowfocus --sync "$id" key space
 loseDisplayInHold selfcontained server
 expectEnd selfcontained 0
@@ -91,6 +91,11 @@ for _ in $(seq 150); do
     sleep 0.1
 done
 tmux -S "$sock" send-keys Space
+# The window is found by its process (its title names the picture).
+for _ in $(seq 150); do
+    showPid=$(pgrep -xf "$work/show") && break
+    sleep 0.1
+done
 loseDisplayInHold terminal server
 expectEnd terminal 0
 cmp -s "$work/before" "$work/after" || fail "terminal settings not restored: $(diff "$work/before" "$work/after")"

@@ -59,7 +59,12 @@ printf 'Press any key to begin.' >>"$work/intro"
 # Begins the show with a key typed in the terminal; waits for the picture.
 beginShow() {
     tmux -S "$sock" send-keys Space
-    id=$(findWindow)
+    id=""
+    for _ in $(seq 150); do
+        show=$(pgrep -xf "$work/show") && break
+        sleep 0.1
+    done
+    [ -n "$show" ] && id=$(findWindow "$show")
     [ -n "$id" ] || paneFail "$1: no window after the key"
     shotWhen "$id" "$work/$1.png" 481 90 "$top" 121 314 "$red" || paneFail "$1: the picture never showed"
     [ -s "$work/status" ] && paneFail "$1: the show ended by itself"

@@ -23,7 +23,7 @@ showAndEscape() {
     file=$1 name=$2
     shift 2
     startShow "$work/$name" "$vgashow" "$file"
-    id=$(findWindow)
+    id=$(findWindow "$showPid")
     [ -n "$id" ] || fail "$name: no window: $(cat "$work/$name.err")"
     waitFadeIn "$id" "$1" "$2" || fail "$name: the picture never faded in"
     expectHeld "$id" "$work/$name.png" "$@"
@@ -64,7 +64,7 @@ findIndicator() {
 }
 
 startShow "$work/pause" "$vgashow" "$work/four.iff"
-id=$(findWindow)
+id=$(findWindow "$showPid")
 [ -n "$id" ] || fail "pause: no window"
 # Paused as soon as the hold begins, so that most of it is left after the
 # pause for seeing the row whole again before the next fade.

@@ -37,9 +37,10 @@ pixel() {
     convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'
 }
 
-# Waits (up to 30 s) for the window named vgashow; prints its id.
+# Waits (up to 30 s) for the window of process $1; prints its id. (The
+# show's window is named after the picture it shows.)
 findWindow() {
-    timeout 30 xdotool search --sync --name '^vgashow$' | head -1
+    timeout 30 xdotool search --sync --pid "$1" | head -1
 }
 
 # Screenshot of a window (or root) once the expected colours show at the

@@ -146,10 +146,11 @@ std::vector<int64_t> waitsFrom(int64_t start, int n = 50) {
     return v;
 }
 
-// The hold lasts what it always did, its key tests where they always were.
+// The hold lasts what it always did, its key tests where they always were
+// (after the 34 of the fade levels).
 void expectHoldAsDesigned() {
-    ASSERT_EQ(fakePc.keyTests.size(), 50u);
-    for (int h = 0; h < 50; ++h) EXPECT_EQ(fakePc.keyTests[h], fadesNs + (h + 1) * holdStepNs);
+    ASSERT_EQ(fakePc.keyTests.size(), 34u + 50u);
+    for (int h = 0; h < 50; ++h) EXPECT_EQ(fakePc.keyTests[34 + h], fadesNs + (h + 1) * holdStepNs);
     EXPECT_EQ(fakePc.modeSets.back().atNs, fadesNs + holdNs);
 }
 

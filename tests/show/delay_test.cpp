@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fakepc.h"
+#include "keys.h"
 #include "pbmform.h"
 #include "show.h"
 
@@ -143,6 +144,21 @@ TEST(Delay, CtrlCInTheCalibrationActsWithinASlice) {
     EXPECT_GE(handledAt, 100'000'000);
     EXPECT_LE(handledAt, 101'000'000);
     EXPECT_EQ(loopsPerMs, 0);  // still calibrating
+}
+
+// Keys are looked at after every tick the calibration waits or counts: an
+// Escape cuts it short, within a tick, and stays for the fade to end the show.
+TEST(Delay, EscapeInTheCalibrationCutsItShort) {
+    for (int64_t at : {10'000'000, 100'000'000, 150'000'000}) {
+        freshMachine(1000);
+        dropKeys();
+        scriptKey(at, 27);
+        delayMs(60);
+        EXPECT_GE(busClock.virtualNs, at) << at;
+        EXPECT_LE(busClock.virtualNs, at + int64_t(tickNs) + 1000) << at;
+        EXPECT_TRUE(escapeTyped()) << at;
+        dropKeys();
+    }
 }
 
 }  // namespace

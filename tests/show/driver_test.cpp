@@ -178,17 +178,18 @@ TEST_F(Driver, SelfContainedShowLoopsFromTheCore) {
     append(exe, testForm(0));
     append(exe, testForm(1));
     fakePc.exePath = writeTempFile(name("exe"), exe);
-    // An extended key starts the show; its second code pauses the first hold.
+    // An extended key starts the show, read whole: nothing of it is left to
+    // pause the first hold.
     scriptKey(0, 0);
     scriptKey(0, 72);
-    scriptKey(1'000'000'000, ' ');  // due by then: the pause ends after column 0
     scriptKey(17'000'000'000, 27);  // in the third picture's hold: picture 0 again
     Outcome r = run({});
     EXPECT_EQ(r.status, 0);
-    ASSERT_GE(fakePc.keyTests.size(), 2u);
-    ASSERT_EQ(fakePc.keysRead.size(), 4u);
+    ASSERT_EQ(fakePc.keysRead.size(), 3u);
     EXPECT_EQ(fakePc.keysRead[1].value, 72);
-    EXPECT_EQ(fakePc.keysRead[1].atNs, fakePc.keyTests[1]);  // [0] was the key wait
+    EXPECT_EQ(fakePc.keysRead[1].atNs, 0);
+    EXPECT_EQ(fakePc.modeSets.at(0).atNs, 0);  // the show began after both codes
+    EXPECT_TRUE(fakePc.pokes.empty());         // never paused
     EXPECT_EQ(fakePc.frameMoves.size(), 3u);
     EXPECT_EQ(std::memcmp(fakePc.frameBuffer, testPixels(0).data(), 64000), 0);
     EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
@@ -221,26 +222,41 @@ TEST_F(Driver, SelfContainedShowOver2GiB) {
     EXPECT_EQ(std::memcmp(fakePc.frameBuffer, testPixels(2).data(), 64000), 0);
 }
 
+// Ctrl-C is noticed at the end of the bus's slice, wherever the show stands:
+// in the calibration, a fade, the hold, a pause.
 TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
-    Bytes exe = mzCore();
-    append(exe, testForm(0));
-    fakePc.exePath = writeTempFile(name("exe"), exe);
-    scriptKey(0, 'k');
-    scriptKey(3'000'000'000, fakeCtrlC);
-    // The handler leaves through exitProgram, in the middle of a hold: the
-    // buffer in use is freed here, as the process's end would free it.
-    static void* inUse;
-    pictureAllocator = [](size_t count, size_t size) { return inUse = std::calloc(count, size); };
-    Outcome r = run({});
-    pictureAllocator = std::calloc;
-    std::free(inUse);
-    // The one picture would loop for ever: only the handler ends this show.
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
-    // Noticed at the end of the bus's slice, wherever the show stands.
-    EXPECT_GE(fakePc.modeSets.back().atNs, 3'000'000'000);
-    EXPECT_LE(fakePc.modeSets.back().atNs, 3'001'000'000);
-    EXPECT_TRUE(fakePc.scriptedKeys.empty());
+    struct Case {
+        const char* where;
+        int64_t atNs;
+        bool pause;
+    } cases[] = {{"calibration", 100'000'000, false},
+                 {"fade", 1'500'000'000, false},
+                 {"hold", 3'000'000'000, false},
+                 {"pause", 4'000'000'000, true}};
+    for (auto& c : cases) {
+        SetUp();
+        Bytes exe = mzCore();
+        append(exe, testForm(0));
+        fakePc.exePath = writeTempFile(name("exe"), exe);
+        scriptKey(0, 'k');
+        if (c.pause) scriptKey(3'000'000'000, ' ');
+        scriptKey(c.atNs, fakeCtrlC);
+        // The handler leaves through exitProgram: the buffer in use is freed
+        // here, as the process's end would free it.
+        static void* inUse;
+        inUse = nullptr;
+        pictureAllocator = [](size_t count, size_t size) { return inUse = std::calloc(count, size); };
+        Outcome r = run({});
+        pictureAllocator = std::calloc;
+        std::free(inUse);
+        // The one picture would loop for ever: only the handler ends this show.
+        EXPECT_EQ(r.status, 0) << c.where;
+        EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03})) << c.where;
+        EXPECT_GE(fakePc.modeSets.back().atNs, c.atNs) << c.where;
+        EXPECT_LE(fakePc.modeSets.back().atNs, c.atNs + 1'000'000) << c.where;
+        EXPECT_EQ(!fakePc.pokes.empty(), c.pause) << c.where;
+        EXPECT_TRUE(fakePc.scriptedKeys.empty()) << c.where;
+    }
 }
 
 TEST_F(Driver, CtrlCInFileModeTakesTheDefaultAction) {
@@ -264,15 +280,66 @@ TEST_F(Driver, CtrlCInFileModeTakesTheDefaultAction) {
     EXPECT_EQ(modes(), std::vector<int>{0x13});  // nothing restores the text mode
 }
 
-TEST_F(Driver, FileModeIgnoresLaterArguments) {
+// File mode shows every file given, in order, once: a file that cannot be
+// opened or holds no picture is named on stderr and passed over; the status
+// is 255 when no file could be opened, 1 when any file failed, else 0. Later
+// arguments are files, "-c" and "-a" too.
+TEST_F(Driver, FileModeTakesEveryFile) {
+    std::string dir = std::string(::testing::TempDir()) + name("dir");
+    std::filesystem::create_directories(dir);
+    const std::string a = writeTempFile(name("a.lbm"), [] {
+        Bytes two = testForm(0);
+        append(two, testForm(1));
+        return two;
+    }());
+    const std::string b = writeTempFile(name("b.lbm"), testForm(2));
+    const std::string photo =
+        writeTempFile(name("photo.jpg"), Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'});
+    const std::string empty = writeTempFile(name("empty.lbm"), {});
+    const std::string missing = "/nonexistent/missing.lbm";
+    auto cannotOpen = [](const std::string& path, const char* why) {
+        return "Cannot open " + path + ": " + why + "\n";
+    };
+    auto noPicture = [](const std::string& path) {
+        return path + ": not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n";
+    };
+    struct Case {
+        std::vector<std::string> files;
+        int status;
+        std::string err;
+        std::vector<int> shown;
+    } cases[] = {
+        {{a, b}, 0, "", {0, 1, 2}},
+        {{b, a, b}, 0, "", {2, 0, 1, 2}},
+        {{a, missing, b}, 1, cannotOpen(missing, "No such file or directory"), {0, 1, 2}},
+        {{missing}, 255, cannotOpen(missing, "No such file or directory"), {}},
+        {{dir}, 255, cannotOpen(dir, "Is a directory"), {}},
+        {{missing, dir}, 255, cannotOpen(missing, "No such file or directory") + cannotOpen(dir, "Is a directory"), {}},
+        {{photo}, 1, noPicture(photo), {}},
+        {{empty}, 1, noPicture(empty), {}},
+        {{missing, photo}, 1, cannotOpen(missing, "No such file or directory") + noPicture(photo), {}},
+        {{b, photo, "-c", "-a", b},
+         1,
+         noPicture(photo) + cannotOpen("-c", "No such file or directory") +
+             cannotOpen("-a", "No such file or directory"),
+         {2, 2}},
+    };
     Bytes exeBefore = mzCore();
-    std::string pictures = writeTempFile(name("pictures"), testForm(0));
-    Outcome r = run({pictures, "-c", "-a", pictures});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, banner);
-    EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
-    EXPECT_TRUE(fakePc.ctrlCHandler == nullptr);
-    EXPECT_EQ(fileBytes(fakePc.exePath), exeBefore);
+    for (auto& c : cases) {
+        SetUp();
+        Outcome r = run(c.files);
+        std::string what = c.files[0] + " and " + std::to_string(c.files.size() - 1) + " more";
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.out, banner) << what;
+        EXPECT_EQ(r.err, c.err) << what;
+        EXPECT_EQ(std::vector<int>(fakePc.movedFirst.begin(), fakePc.movedFirst.end()), c.shown) << what;
+        // Nothing to show: no window at all.
+        std::vector<int> window = {0x13, 0x03};
+        EXPECT_EQ(modes(), c.shown.empty() ? std::vector<int>() : window) << what;
+        EXPECT_TRUE(fakePc.ctrlCHandler == nullptr);
+        EXPECT_EQ(fileBytes(fakePc.exePath), exeBefore);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

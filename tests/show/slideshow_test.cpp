@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "fakepc.h"
 #include "iff.h"
@@ -61,7 +65,8 @@ TEST_F(Show, FileModeShowsEachFormOnceAndLeavesTheLastUp) {
         // No fade after the last hold: text mode replaces the picture.
         EXPECT_EQ(fakePc.portWrites.size(), size_t(n) * 34 * 769);
         EXPECT_EQ(textModeAt(), n * cycleNs);
-        EXPECT_EQ(fakePc.keyTests.size(), size_t(n) * 50);
+        // A key test after each fade level and each hold step.
+        EXPECT_EQ(fakePc.keyTests.size(), size_t(n) * (34 + 50));
     }
 }
 
@@ -86,11 +91,21 @@ TEST_F(Show, NoPictureSwitchesToGraphicsAndStraightBack) {
     }
 }
 
-TEST_F(Show, KeyDuringTheFadeActsAfterTheFirstHoldStep) {
-    scriptKey(1'000'000'000, 27);
-    show(testForm(0));
-    EXPECT_EQ(fakePc.keysRead.at(0).atNs, fadesNs + stepNs);
-    EXPECT_EQ(textModeAt(), fadesNs + stepNs);
+// Escape in a fade ends the show at the next level, where the fade stands;
+// any other key typed in a fade acts after the first hold step, as designed.
+TEST_F(Show, KeysDuringTheFade) {
+    for (int64_t at : {int64_t(10), int64_t(1'000'000'000), fadesNs - 10}) {
+        SetUp();
+        fakePc.recordPorts = true;
+        scriptKey(at, 27);
+        show(testForm(0));
+        int64_t level = delayNs(60);
+        int64_t seen = (at + level - 1) / level * level;  // the first level's end after the key
+        EXPECT_EQ(fakePc.keysRead.at(0).atNs, seen) << at;
+        EXPECT_EQ(textModeAt(), seen) << at;
+        EXPECT_EQ(fakePc.portWrites.size(), size_t(seen / level) * 769) << at;
+        EXPECT_EQ(fakePc.frameMoves.size(), at < 17 * level ? 0u : 1u) << at;
+    }
 
     SetUp();
     scriptKey(1'000'000'000, 'a');
@@ -302,6 +317,241 @@ TEST_F(Show, AReadErrorIsNamed) {
     runSlideshow(*source, false, 0, 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot read pictures.lbm: Input/output error\n");
     EXPECT_EQ(fakePc.frameMoves.size(), 2u) << "the second, cut short, is shown as far as it came";
+}
+
+// The keys that move through the pictures, in a self-contained show of
+// three pictures and in a file of three FORMs; every key comes in the hold of
+// the picture that a frame move brought, ms after that move.
+struct KeyPress {
+    int move;
+    int64_t afterMs;
+    std::vector<int> codes;
+};
+struct KeyCase {
+    const char* name;
+    bool selfContained;
+    std::vector<KeyPress> keys;
+    std::vector<int> shown;  // the pictures, in the order they came
+    bool paused;
+    bool atOnce;  // each picture after the first came straight after a key: one fade-out later
+};
+const std::vector<int> right = {0, 77}, left = {0, 75}, pageDown = {0, 81}, pageUp = {0, 73}, home = {0, 71},
+                       f1 = {0, 59}, up = {0, 72}, escape = {27};
+const KeyCase keyCases[] = {
+    {"Right goes on, after the last to the first",
+     true,
+     {{0, 1500, right}, {1, 1500, right}, {2, 1500, right}, {3, 1500, escape}},
+     {0, 1, 2, 0},
+     false,
+     true},
+    {"Page Down and Page Up",
+     true,
+     {{0, 1500, pageDown}, {1, 1500, pageUp}, {2, 1500, escape}},
+     {0, 1, 0},
+     false,
+     true},
+    {"Left: before the first comes the last",
+     true,
+     {{0, 1500, left}, {1, 1500, left}, {2, 1500, escape}},
+     {0, 2, 1},
+     false,
+     true},
+    {"Home", true, {{0, 1500, right}, {1, 1500, right}, {2, 1500, home}, {3, 1500, escape}}, {0, 1, 2, 0}, false, true},
+    {"Home on the first stays", true, {{0, 1500, home}, {0, 3000, escape}}, {0}, false, false},
+    {"an extended key pauses, and the one that resumes is read whole",
+     false,
+     {{0, 1500, f1}, {0, 2500, up}},
+     {0, 1, 2},
+     true,
+     false},
+    {"Right in the pause goes on", false, {{0, 1500, {'p'}}, {0, 2500, right}, {1, 1500, escape}}, {0, 1}, true, true},
+    {"Left on the first picture of a file stays", false, {{0, 1500, left}}, {0, 1, 2}, false, false},
+    {"Right on the last picture of a file ends the show",
+     false,
+     {{0, 1500, right}, {1, 1500, right}, {2, 1500, right}},
+     {0, 1, 2},
+     false,
+     true},
+    {"Left in a file",
+     false,
+     {{0, 1500, right}, {1, 1500, right}, {2, 1500, left}, {3, 1500, escape}},
+     {0, 1, 2, 1},
+     false,
+     true},
+};
+
+TEST_F(Show, KeysThatMove) {
+    for (const KeyCase& c : keyCases) {
+        SetUp();
+        Bytes file(c.selfContained ? 16 : 0, 'C');
+        for (int k = 0; k < 3; ++k) append(file, testForm(k));
+        size_t codes = 0;
+        for (const KeyPress& k : c.keys) {
+            for (int code : k.codes) scriptKeyAfterMove(k.move, k.afterMs * 1'000'000, code);
+            codes += k.codes.size();
+        }
+        EXPECT_EQ(show(file, c.selfContained, c.selfContained ? 16 : 0), 0) << c.name;
+        EXPECT_EQ(std::vector<int>(fakePc.movedFirst.begin(), fakePc.movedFirst.end()), c.shown) << c.name;
+        EXPECT_EQ(fakePc.keysRead.size(), codes) << c.name;  // every code read, none left
+        EXPECT_EQ(!fakePc.pokes.empty(), c.paused) << c.name;
+        EXPECT_TRUE(frameIs(c.shown.back())) << c.name;
+        if (c.atOnce) {
+            // Straight through the usual fade-out: the move 17 levels after the key.
+            for (size_t i = 1; i < fakePc.frameMoves.size(); ++i) {
+                int64_t keyAt = 0;
+                for (auto& k : fakePc.keysRead)
+                    if (k.atNs < fakePc.frameMoves[i]) keyAt = k.atNs;
+                EXPECT_EQ(fakePc.frameMoves[i] - keyAt, 17 * delayNs(60)) << c.name << ", move " << i;
+            }
+        }
+    }
+    // A key that stays changes nothing of the hold.
+    SetUp();
+    Bytes file;
+    for (int k = 0; k < 2; ++k) append(file, testForm(k));
+    scriptKeyAfterMove(0, 1'500'000'000, 0);
+    scriptKeyAfterMove(0, 1'500'000'000, 75);
+    show(file);
+    ASSERT_EQ(fakePc.frameMoves.size(), 2u);
+    EXPECT_EQ(fakePc.frameMoves[1] - fakePc.frameMoves[0], cycleNs);
+}
+
+// The window's title names the file and the picture on the screen, from
+// the moment its pixels go up, and says "paused" during a pause.
+TEST_F(Show, TitleSaysWhatIsGoingOn) {
+    Bytes file;
+    for (int k = 0; k < 3; ++k) append(file, testForm(k));
+    scriptKeyAfterMove(1, 1'500'000'000, 'p');
+    scriptKeyAfterMove(1, 2'500'000'000, 'p');
+    show(file);
+    const std::string dash = " \u2014 ";
+    std::vector<std::string> titles;
+    for (auto& t : fakePc.titles) titles.push_back(t.text);
+    EXPECT_EQ(titles, (std::vector<std::string>{"pictures.lbm" + dash + "1 of 3", "pictures.lbm" + dash + "2 of 3",
+                                                "pictures.lbm" + dash + "2 of 3" + dash + "paused",
+                                                "pictures.lbm" + dash + "2 of 3", "pictures.lbm" + dash + "3 of 3"}));
+    ASSERT_EQ(fakePc.titles.size(), 5u);
+    EXPECT_EQ(fakePc.titles[0].atNs, fakePc.frameMoves[0]);
+    EXPECT_EQ(fakePc.titles[4].atNs, fakePc.frameMoves[2]);
+    EXPECT_EQ(fakePc.titles[2].atNs, fakePc.pokes.front().atNs);
+
+    // In file mode, each file by its own name; in a show, the show's.
+    SetUp();
+    Bytes two = testForm(0);
+    append(two, testForm(1));
+    std::string a = writeTempFile("title-a.lbm", two), b = writeTempFile("title-b.lbm", testForm(2));
+    char* paths[] = {a.data(), b.data()};
+    runFileShow(2, paths);
+    titles.clear();
+    for (auto& t : fakePc.titles) titles.push_back(t.text);
+    std::string nameA = a.substr(a.rfind('/') + 1), nameB = b.substr(b.rfind('/') + 1);
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{nameA + dash + "1 of 2", nameA + dash + "2 of 2", nameB + dash + "1 of 1"}));
+    SetUp();
+    Bytes exe(16, 'C');
+    append(exe, two);
+    scriptKeyAfterMove(2, 1'500'000'000, 27);
+    ByteSource& source = sourceOf(exe, "/home/someone/holiday");
+    seekSource(source, 16);
+    runSlideshow(source, true, 16, int64_t(exe.size()));
+    EXPECT_EQ(fakePc.titles.back().text, "holiday" + dash + "1 of 2");
+}
+
+// Files given in file mode are one show: the keys move across them. A file
+// that failed is passed over, and said once; a pipe cannot be gone back into.
+TEST_F(Show, KeysThatMoveAcrossFiles) {
+    Bytes twoForms = testForm(0);
+    append(twoForms, testForm(1));
+    Bytes laterTwo = testForm(3);
+    append(laterTwo, testForm(4));
+    const std::string a = writeTempFile("across-a.lbm", twoForms), b = writeTempFile("across-b.lbm", testForm(2)),
+                      c = writeTempFile("across-c.lbm", laterTwo), missing = "/nonexistent/missing.lbm";
+    const std::string pipe = tempPath("across-pipe");
+    const std::string cannotOpen = "Cannot open " + missing + ": No such file or directory\n";
+    const std::string cannotGoBack = "Cannot go back in " + pipe + ": a pipe cannot be read again\n";
+    const std::string noPicture = pipe + ": not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::vector<KeyPress> keys;
+        std::vector<int> shown;
+        std::string err;
+        Bytes piped = {};
+        std::string lastTitle = {};
+    } cases[] = {
+        {"Right through every file, and past the last the show ends",
+         {a, b, c},
+         {{0, 1500, right}, {1, 1500, right}, {2, 1500, right}, {3, 1500, right}, {4, 1500, right}},
+         {0, 1, 2, 3, 4},
+         ""},
+        {"Left back across files; on the first picture it stays",
+         {a, b, c},
+         {{0, 1500, right},
+          {1, 1500, right},
+          {2, 1500, right},
+          {3, 1500, left},
+          {4, 1500, left},
+          {5, 1500, left},
+          {6, 1500, left},
+          {6, 3000, escape}},
+         {0, 1, 2, 3, 2, 1, 0},
+         ""},
+        {"Home from the last file",
+         {a, b, c},
+         {{0, 1500, right}, {1, 1500, right}, {2, 1500, home}, {3, 1500, escape}},
+         {0, 1, 2, 0},
+         ""},
+        {"a file that failed is passed over both ways, and said once",
+         {a, missing, b},
+         {{0, 1500, right}, {1, 1500, right}, {2, 1500, left}, {3, 1500, right}, {4, 1500, escape}},
+         {0, 1, 2, 1, 2},
+         cannotOpen},
+        {"no going back in a pipe, nor out of it",
+         {a, pipe},
+         {{0, 1500, right}, {1, 1500, right}, {2, 1500, left}, {2, 3000, right}, {3, 1500, left}, {3, 3000, escape}},
+         {0, 1, 3, 4},
+         cannotGoBack + cannotGoBack,
+         laterTwo,
+         pipe.substr(pipe.rfind('/') + 1) + " \u2014 2"},  // a pipe's pictures are not counted ahead
+        // Known only when it is read.
+        {"a pipe that holds no picture", {a, pipe}, {}, {0, 1}, noPicture, Bytes(300, 'x')},
+    };
+    // The show may close the pipe before the writer is done.
+    auto oldSigpipe = signal(SIGPIPE, SIG_IGN);
+    for (const Case& k : cases) {
+        SetUp();
+        unlink(pipe.c_str());
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        // The pipe's writer: two FORMs, then the end.
+        std::thread writer([&] {
+            FILE* f = std::fopen(pipe.c_str(), "wb");
+            if (!f) return;
+            if (!k.piped.empty()) std::fwrite(k.piped.data(), 1, k.piped.size(), f);
+            std::fclose(f);
+        });
+        if (k.files.back() != pipe) {  // nobody opens it: let the writer go
+            FILE* f = std::fopen(pipe.c_str(), "rb");
+            std::fclose(f);
+        }
+        for (const KeyPress& p : k.keys)
+            for (int code : p.codes) scriptKeyAfterMove(p.move, p.afterMs * 1'000'000, code);
+        std::vector<char*> paths;
+        for (const std::string& f : k.files) paths.push_back(const_cast<char*>(f.c_str()));
+        ::testing::internal::CaptureStderr();
+        int status = runFileShow(int(paths.size()), paths.data());
+        std::string err = ::testing::internal::GetCapturedStderr();
+        writer.join();
+        EXPECT_EQ(status, k.err.empty() || k.err.find("Cannot go back") == 0 ? 0 : 1) << k.name;
+        EXPECT_EQ(modesWere({0x13, 0x03}), true) << k.name;
+        EXPECT_EQ(std::vector<int>(fakePc.movedFirst.begin(), fakePc.movedFirst.end()), k.shown) << k.name;
+        EXPECT_EQ(err, k.err) << k.name;
+        EXPECT_TRUE(fakePc.scriptedKeys.empty()) << k.name;
+        if (!k.lastTitle.empty()) {
+            EXPECT_EQ(fakePc.titles.back().text, k.lastTitle) << k.name;
+        }
+    }
+    unlink(pipe.c_str());
+    signal(SIGPIPE, oldSigpipe);
 }
 
 // Allocation outcomes are given in order; the last one repeats.

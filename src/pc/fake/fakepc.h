@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dac.h"
@@ -24,6 +25,10 @@ struct Wait {
     int64_t fromNs;   // the simulated clock, waiting from here
     int64_t untilNs;  // to here
 };
+struct Title {
+    int64_t atNs;
+    std::string text;
+};
 struct PortWrite {
     int64_t atNs;
     uint16_t port;
@@ -38,18 +43,21 @@ struct FakeExit {
 };
 
 struct FakePc {
-    std::deque<FakeEvent> scriptedKeys;  // in time order
+    std::deque<FakeEvent> scriptedKeys;  // in time order (scriptKey keeps it so)
     std::vector<PortWrite> portWrites;
     std::vector<FakeEvent> modeSets;  // value: the mode
     std::vector<int64_t> frameMoves;  // times of whole-buffer moves
+    std::vector<uint8_t> movedFirst;  // the first byte of each move (which picture it was)
     std::vector<PortWrite> pokes;     // single-byte frame writes; port: the offset
     std::vector<int64_t> keyTests;    // times of keyAvailable calls
     std::vector<FakeEvent> keysRead;  // value: the code returned
     std::vector<Wait> waits;
+    std::vector<Title> titles;
     int sliceEnds = 0;
     int64_t realNs = 0;       // the simulated monotonic clock, 0 at virtual time 0
     int64_t sliceCostNs = 0;  // real time the readings of each slice take
     int64_t lastKeyTestNs = -1;
+    std::vector<std::pair<int, FakeEvent>> keysAfterMoves;  // (move number, key due that long after it)
     uint8_t frameBuffer[frameBufferSize] = {};
     Dac dac;
     int mode = 0x03;
@@ -62,3 +70,6 @@ extern FakePc fakePc;
 // A fresh machine: virtual time 0, no keys, nothing recorded.
 void resetFakePc(int64_t cycleNs = 1000);
 void scriptKey(int64_t atNs, int code);
+// A key due afterNs after the frame buffer's n-th whole move (from 0), so a
+// script can follow a show whose timing its keys change.
+void scriptKeyAfterMove(int move, int64_t afterNs, int code);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -17,7 +18,16 @@ void resetFakePc(int64_t cycleNs) {
     busSliceRule(0);
 }
 
-void scriptKey(int64_t atNs, int code) { fakePc.scriptedKeys.push_back({atNs, code}); }
+void scriptKey(int64_t atNs, int code) {
+    auto& keys = fakePc.scriptedKeys;
+    auto later =
+        std::upper_bound(keys.begin(), keys.end(), atNs, [](int64_t t, const FakeEvent& k) { return t < k.atNs; });
+    keys.insert(later, {atNs, code});
+}
+
+void scriptKeyAfterMove(int move, int64_t afterNs, int code) {
+    fakePc.keysAfterMoves.push_back({move, {afterNs, code}});
+}
 
 void setVideoMode(int mode) {
     busCatchUp();
@@ -37,6 +47,8 @@ void outPort(uint16_t port, uint8_t value) {
     writeDacPort(fakePc.dac, port, value);
 }
 
+void setShowTitle(const char* title) { fakePc.titles.push_back({busClock.virtualNs, title}); }
+
 uint8_t peekFrameBuffer(int offset) { return fakePc.frameBuffer[offset]; }
 void pokeFrameBuffer(int offset, uint8_t value) {
     busCatchUp();
@@ -46,7 +58,11 @@ void pokeFrameBuffer(int offset, uint8_t value) {
 void moveWordsToFrameBuffer(const uint16_t* words, int count) {
     busCatchUp();
     std::memcpy(fakePc.frameBuffer, words, size_t(count) * 2);
+    int move = int(fakePc.frameMoves.size());
     fakePc.frameMoves.push_back(busClock.virtualNs);
+    fakePc.movedFirst.push_back(fakePc.frameBuffer[0]);
+    for (auto& [n, key] : fakePc.keysAfterMoves)
+        if (n == move) scriptKey(busClock.virtualNs + key.atNs, key.value);
 }
 
 // Takes a due Ctrl-C off the front of the script and acts on it.
@@ -59,7 +75,10 @@ static void noticeCtrlC() {
 }
 
 void busSliceEnd() {
-    ++fakePc.sliceEnds;
+    // Ten minutes of the machine's time is more than any test's show: a show
+    // that runs on is a fault (a pause no key ends), not a wait.
+    if (++fakePc.sliceEnds > 600'000)
+        throw std::logic_error("ten minutes of virtual time passed: the show would run for ever");
     fakePc.realNs += fakePc.sliceCostNs;
     int64_t due = busSliceRule(fakePc.realNs);
     if (due > fakePc.realNs) {
@@ -86,6 +105,7 @@ int readKey() {
     int code = keys.front().value;
     keys.pop_front();
     fakePc.keysRead.push_back({busClock.virtualNs, code});
+    fakePc.lastKeyTestNs = -1;  // a key test after a read is no loop waiting idle
     return code;
 }
 

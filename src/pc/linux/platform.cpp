@@ -226,6 +226,8 @@ int readKey() {
     for (;;) {
         if (keyAvailable()) {
             int code = popKeyCode();
+            // A key test after a read is no loop waiting idle.
+            lastKeyTestNs = -1;
             if (code >= 0) return code;
         }
     }

@@ -20,24 +20,21 @@ static const SdlApi* load() {
         failure = "the SDL2 library libSDL2-2.0.so.0 is not installed (install libsdl2-2.0-0)";
         return nullptr;
     }
-    bool ok =
-        bind(lib, api.Init, "SDL_Init") && bind(lib, api.Quit, "SDL_Quit") &&
-        bind(lib, api.GetCurrentVideoDriver, "SDL_GetCurrentVideoDriver") && bind(lib, api.SetHint, "SDL_SetHint") &&
-        bind(lib, api.GetError, "SDL_GetError") && bind(lib, api.CreateWindow, "SDL_CreateWindow") &&
-        bind(lib, api.DestroyWindow, "SDL_DestroyWindow") &&
-        bind(lib, api.SetWindowFullscreen, "SDL_SetWindowFullscreen") &&
-        bind(lib, api.GetWindowFlags, "SDL_GetWindowFlags") &&
-        bind(lib, api.SetWindowMinimumSize, "SDL_SetWindowMinimumSize") &&
-        bind(lib, api.CreateRenderer, "SDL_CreateRenderer") && bind(lib, api.DestroyRenderer, "SDL_DestroyRenderer") &&
-        bind(lib, api.GetRendererOutputSize, "SDL_GetRendererOutputSize") &&
-        bind(lib, api.CreateTexture, "SDL_CreateTexture") && bind(lib, api.DestroyTexture, "SDL_DestroyTexture") &&
-        bind(lib, api.UpdateTexture, "SDL_UpdateTexture") &&
-        bind(lib, api.SetRenderDrawColor, "SDL_SetRenderDrawColor") && bind(lib, api.RenderClear, "SDL_RenderClear") &&
-        bind(lib, api.RenderCopy, "SDL_RenderCopy") && bind(lib, api.RenderPresent, "SDL_RenderPresent") &&
-        bind(lib, api.PollEvent, "SDL_PollEvent") && bind(lib, api.StartTextInput, "SDL_StartTextInput") &&
-        bind(lib, api.ShowCursor, "SDL_ShowCursor") &&
-        bind(lib, api.CreateRGBSurfaceWithFormatFrom, "SDL_CreateRGBSurfaceWithFormatFrom") &&
-        bind(lib, api.FreeSurface, "SDL_FreeSurface") && bind(lib, api.SetWindowIcon, "SDL_SetWindowIcon");
+    bool ok = bind(lib, api.Init, "SDL_Init") && bind(lib, api.Quit, "SDL_Quit") &&
+              bind(lib, api.GetCurrentVideoDriver, "SDL_GetCurrentVideoDriver") &&
+              bind(lib, api.SetHint, "SDL_SetHint") && bind(lib, api.GetError, "SDL_GetError") &&
+              bind(lib, api.CreateWindow, "SDL_CreateWindow") && bind(lib, api.DestroyWindow, "SDL_DestroyWindow") &&
+              bind(lib, api.SetWindowTitle, "SDL_SetWindowTitle") &&
+              bind(lib, api.GetWindowWMInfo, "SDL_GetWindowWMInfo") &&
+              bind(lib, api.SetWindowFullscreen, "SDL_SetWindowFullscreen") &&
+              bind(lib, api.GetWindowFlags, "SDL_GetWindowFlags") &&
+              bind(lib, api.SetWindowMinimumSize, "SDL_SetWindowMinimumSize") &&
+              bind(lib, api.GetWindowSurface, "SDL_GetWindowSurface") &&
+              bind(lib, api.UpdateWindowSurfaceRects, "SDL_UpdateWindowSurfaceRects") &&
+              bind(lib, api.ConvertPixels, "SDL_ConvertPixels") && bind(lib, api.PollEvent, "SDL_PollEvent") &&
+              bind(lib, api.StartTextInput, "SDL_StartTextInput") && bind(lib, api.ShowCursor, "SDL_ShowCursor") &&
+              bind(lib, api.CreateRGBSurfaceWithFormatFrom, "SDL_CreateRGBSurfaceWithFormatFrom") &&
+              bind(lib, api.FreeSurface, "SDL_FreeSurface") && bind(lib, api.SetWindowIcon, "SDL_SetWindowIcon");
     if (!ok) {
         failure = "libSDL2-2.0.so.0 is too old (install a current libsdl2-2.0-0)";
         return nullptr;

@@ -5,6 +5,8 @@
 // come from this table.
 #include <SDL2/SDL.h>
 
+struct SDL_SysWMinfo;
+
 struct SdlApi {
     int (*Init)(Uint32);
     void (*Quit)();
@@ -13,19 +15,14 @@ struct SdlApi {
     const char* (*GetError)();
     SDL_Window* (*CreateWindow)(const char*, int, int, int, int, Uint32);
     void (*DestroyWindow)(SDL_Window*);
+    void (*SetWindowTitle)(SDL_Window*, const char*);
+    SDL_bool (*GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*);
     int (*SetWindowFullscreen)(SDL_Window*, Uint32);
     Uint32 (*GetWindowFlags)(SDL_Window*);
     void (*SetWindowMinimumSize)(SDL_Window*, int, int);
-    SDL_Renderer* (*CreateRenderer)(SDL_Window*, int, Uint32);
-    void (*DestroyRenderer)(SDL_Renderer*);
-    int (*GetRendererOutputSize)(SDL_Renderer*, int*, int*);
-    SDL_Texture* (*CreateTexture)(SDL_Renderer*, Uint32, int, int, int);
-    void (*DestroyTexture)(SDL_Texture*);
-    int (*UpdateTexture)(SDL_Texture*, const SDL_Rect*, const void*, int);
-    int (*SetRenderDrawColor)(SDL_Renderer*, Uint8, Uint8, Uint8, Uint8);
-    int (*RenderClear)(SDL_Renderer*);
-    int (*RenderCopy)(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
-    void (*RenderPresent)(SDL_Renderer*);
+    SDL_Surface* (*GetWindowSurface)(SDL_Window*);
+    int (*UpdateWindowSurfaceRects)(SDL_Window*, const SDL_Rect*, int);
+    int (*ConvertPixels)(int, int, Uint32, const void*, int, Uint32, void*, int);
     int (*PollEvent)(SDL_Event*);
     void (*StartTextInput)();
     int (*ShowCursor)(int);

@@ -2,13 +2,15 @@
 // The pixel pipeline: the show writes palette indices into the frame buffer
 // and 6-bit colours into the DAC, or text onto the text screen (vga.cpp). Up
 // to 70 times a second, when something changed, the display thread copies the
-// screen under the lock. In mode 0x13 it turns each index into its DAC colour
-// widened to 8 bits ((v << 2) | (v >> 4)) in a 320 x 200 ARGB texture; in
-// mode 0x03 it draws the 80 x 25 cells in the VGA font into a 720 x 400 one.
-// SDL's software renderer scales the texture, nearest neighbour, into the
-// largest 4:3 rectangle of the window with black bars around it, as a monitor
-// shows both modes. Every SDL call is made on this thread; the show's thread
-// never waits for it.
+// screen under the lock and draws what changed into its canvas (canvas.cpp):
+// in mode 0x13 each index in its DAC colour widened to 8 bits
+// ((v << 2) | (v >> 4)), in mode 0x03 the 80 x 25 cells in the VGA font,
+// scaled nearest neighbour into the largest 4:3 rectangle of the window with
+// black bars around it, as a monitor shows both modes. The canvas goes to
+// SDL's window surface (no renderer, no GPU where the system draws in
+// software) and only the rectangle drawn is sent to the screen: a new palette
+// redraws the picture, the pause indicator a few window pixels. Every SDL
+// call is made on this thread; the show's thread never waits for it.
 #include "window.h"
 
 #include <atomic>
@@ -20,18 +22,20 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
+#include "canvas.h"
 #include "ctrlc.h"
-#include "dac.h"
 #include "keyqueue.h"
-#include "letterbox.h"
 #include "sdlapi.h"
 #include "signalfree.h"
+#include "title.h"
 #include "vga.h"
 #include "windowicon.h"
 #include "windowkeys.h"
+#include "x11title.h"
 
 static constexpr int64_t framePeriodNs = 1'000'000'000 / 70;
 // The text cursor blinks every 8 frames, as the VGA's does.
@@ -61,10 +65,8 @@ static void answerStart(const char* failure) {
 struct Window {
     const SdlApi* sdl;
     SDL_Window* window;
-    SDL_Renderer* renderer;
-    SDL_Texture* graphics;  // mode 0x13
-    SDL_Texture* text;      // mode 0x03
-    bool redraw;
+    bool redraw;  // the whole window: it was exposed, resized, or went full screen
+    Canvas canvas;
 };
 
 // Xlib calls this when the X server has gone (it ended, or xkill took the
@@ -155,11 +157,6 @@ static void setIcon(Window& w) {
 
 static const char* openWindow(Window& w) {
     w.sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The OpenGL path spawns a dozen rasteriser threads where there is no
-    // GPU; the software renderer needs none.
-    w.sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    w.sdl->SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    w.sdl->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Each asked for alone where only its variable is set: asking Wayland
     // first on X only prints a complaint about XDG_RUNTIME_DIR where that is
     // unset. SDL_VIDEODRIVER still wins.
@@ -176,20 +173,16 @@ static const char* openWindow(Window& w) {
                      display ? display : "");
         return startFailureText;
     }
-    if (invisibleDriver(w.sdl->GetCurrentVideoDriver())) return "no display server answered";
+    const char* driver = w.sdl->GetCurrentVideoDriver();
+    if (invisibleDriver(driver)) return "no display server answered";
+    // The window surface in the system's own memory: through a texture, the
+    // OpenGL path spawns a dozen rasteriser threads where there is no GPU.
+    // Wayland has no such surface: there SDL draws it with OpenGL ES.
+    if (!driver || strcmp(driver, "wayland") != 0) w.sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     watchForLostDisplay(w.sdl);
     w.window =
         w.sdl->CreateWindow("vgashow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
-    if (w.window) w.renderer = w.sdl->CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-    // Wayland gives software drawing no surface of its own: there SDL draws
-    // with OpenGL ES.
-    if (w.window && !w.renderer) w.renderer = w.sdl->CreateRenderer(w.window, -1, 0);
-    if (w.renderer) {
-        w.graphics = w.sdl->CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
-        w.text = w.sdl->CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, textWidth,
-                                      textHeight);
-    }
-    if (!w.graphics || !w.text) {
+    if (!w.window || !w.sdl->GetWindowSurface(w.window)) {
         snprintf(startFailureText, sizeof startFailureText, "%s", w.sdl->GetError());
         return startFailureText;
     }
@@ -200,43 +193,60 @@ static const char* openWindow(Window& w) {
 }
 
 static void closeWindow(Window& w) {
-    if (w.text) w.sdl->DestroyTexture(w.text);
-    if (w.graphics) w.sdl->DestroyTexture(w.graphics);
-    if (w.renderer) w.sdl->DestroyRenderer(w.renderer);
     if (w.window) w.sdl->DestroyWindow(w.window);
     w.sdl->Quit();
 }
 
-static void updateTexture(Window& w, const Screen& s, bool cursorShown) {
-    if (s.mode == 0x13) {
-        static uint32_t colours[256];
-        static uint32_t pixels[frameBufferSize];
-        for (int i = 0; i < 256; ++i)
-            colours[i] = 0xFF000000u | uint32_t(dacTo8Bit(s.rgb[i * 3])) << 16 |
-                         uint32_t(dacTo8Bit(s.rgb[i * 3 + 1])) << 8 | dacTo8Bit(s.rgb[i * 3 + 2]);
-        for (int i = 0; i < frameBufferSize; ++i) pixels[i] = colours[s.frame[i]];
-        w.sdl->UpdateTexture(w.graphics, nullptr, pixels, 320 * 4);
+// Copies a rectangle of the canvas to the window surface and shows it.
+static void present(Window& w, SDL_Surface* surface, ScreenRect r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    const Canvas& c = w.canvas;
+    const uint32_t* from = c.pixels.data() + size_t(r.y) * size_t(c.width) + r.x;
+    auto* to = static_cast<uint8_t*>(surface->pixels) + size_t(r.y) * size_t(surface->pitch) +
+               size_t(r.x) * surface->format->BytesPerPixel;
+    Uint32 format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+        for (int y = 0; y < r.h; ++y)
+            std::memcpy(to + size_t(y) * size_t(surface->pitch), from + size_t(y) * size_t(c.width), size_t(r.w) * 4);
     } else {
-        static uint32_t pixels[textWidth * textHeight];
-        drawTextScreen(s.text, cursorShown, pixels);
-        w.sdl->UpdateTexture(w.text, nullptr, pixels, textWidth * 4);
+        w.sdl->ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, c.width * 4, format, to, surface->pitch);
     }
-}
-
-static void draw(Window& w, int mode) {
-    int width = 0, height = 0;
-    w.sdl->GetRendererOutputSize(w.renderer, &width, &height);
-    ScreenRect r = letterbox(width, height);
-    SDL_Rect target{r.x, r.y, r.w, r.h};
-    w.sdl->SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    w.sdl->RenderClear(w.renderer);
-    w.sdl->RenderCopy(w.renderer, mode == 0x13 ? w.graphics : w.text, nullptr, &target);
-    w.sdl->RenderPresent(w.renderer);
+    SDL_Rect rect{r.x, r.y, r.w, r.h};
+    w.sdl->UpdateWindowSurfaceRects(w.window, &rect, 1);
     framesDrawn.fetch_add(1, std::memory_order_relaxed);
 }
 
+// Draws what changed since the screen shown last: in mode 0x13 the pixels
+// that differ, or the whole picture for a new palette; the whole window when
+// it needs it.
+static void draw(Window& w, const Screen& s, bool cursorShown) {
+    static Screen shown;
+    static uint32_t graphics[frameBufferSize];
+    static uint32_t text[textWidth * textHeight];
+    // The surface is made again after a resize: ask for it every time.
+    SDL_Surface* surface = w.sdl->GetWindowSurface(w.window);
+    if (!surface) return;
+    bool graphicsMode = s.mode == 0x13;
+    int sourceWidth = graphicsMode ? 320 : textWidth, sourceHeight = graphicsMode ? 200 : textHeight;
+    Canvas& c = w.canvas;
+    bool all = w.redraw || s.mode != shown.mode || surface->w != c.width || surface->h != c.height;
+    if (surface->w != c.width || surface->h != c.height || sourceWidth != c.sourceWidth)
+        resizeCanvas(c, surface->w, surface->h, sourceWidth, sourceHeight);
+    PictureRect part{0, 0, sourceWidth, sourceHeight};
+    if (graphicsMode) {
+        if (!all && std::memcmp(s.rgb, shown.rgb, sizeof s.rgb) == 0) part = changedPixels(shown.frame, s.frame);
+        frameColours(s.frame, s.rgb, part, graphics);
+    } else {
+        drawTextScreen(s.text, cursorShown, text);
+    }
+    shown = s;
+    ScreenRect drawn = drawPicture(c, graphicsMode ? graphics : text, part);
+    if (all) drawn = {0, 0, c.width, c.height};  // the bars too
+    present(w, surface, drawn);
+}
+
 static void runDisplay(const SdlApi* sdl) {
-    Window w{sdl, nullptr, nullptr, nullptr, nullptr, true};
+    Window w{sdl, nullptr, true, {}};
     if (const char* failure = openWindow(w)) {
         closeWindow(w);
         answerStart(failure);
@@ -246,6 +256,8 @@ static void runDisplay(const SdlApi* sdl) {
     static Screen screen;
     uint64_t seen = 0;
     bool cursorShown = false;
+    unsigned titleSeen = 1;  // the window was made with the first one
+    std::string title;
     timespec next;
     clock_gettime(CLOCK_MONOTONIC, &next);
     while (!stopRequested.load(std::memory_order_acquire)) {
@@ -257,8 +269,8 @@ static void runDisplay(const SdlApi* sdl) {
             cursorShown = blink;
             changed = true;
         }
-        if (changed) updateTexture(w, screen, cursorShown);
-        if (changed || w.redraw) draw(w, screen.mode);
+        if (takeShowTitle(&titleSeen, &title)) setWindowTitleUtf8(sdl, w.window, title.c_str());
+        if (changed || w.redraw) draw(w, screen, cursorShown);
         w.redraw = false;
         next.tv_nsec += framePeriodNs;
         if (next.tv_nsec >= 1'000'000'000) {

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#include "title.h"
+
+#include <mutex>
+
+#include "pc.h"
+
+static std::mutex titleMutex;
+static std::string current = "vgashow";
+static unsigned generation = 1;
+
+void setShowTitle(const char* title) {
+    std::lock_guard lock(titleMutex);
+    if (current == title) return;
+    current = title;
+    ++generation;
+}
+
+bool takeShowTitle(unsigned* seen, std::string* title) {
+    std::lock_guard lock(titleMutex);
+    if (*seen == generation) return false;
+    *seen = generation;
+    *title = current;
+    return true;
+}

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The show's keys. A key press is read whole: an extended key (0, then its
+// scan code) is one press. Between fade levels the keys typed are taken into
+// the show's own queue, so an Escape acts at once while any other key waits
+// for the hold, as a key typed in a fade always has.
+enum class KeyAction {
+    none,      // no key waiting
+    escape,    // ends the show
+    next,      // Right, Page Down
+    previous,  // Left, Page Up
+    first,     // Home
+    other,     // any other key: pauses, or resumes
+};
+
+// Takes every key waiting into the queue; true when an Escape is among them.
+bool escapeTyped();
+// The next key press, from the queue first; none when no key is waiting.
+KeyAction takeKeyPress();
+// Empties the queue (a show starts with none).
+void dropKeys();
