@@ -151,6 +151,31 @@ try {
     await page.keyboard.up("Control");
     await waitFor("the introduction after Ctrl+C", async () => !(await graphics()) && (await consoleText()) === intro);
 
+    // On a phone held upright the picture is a band across the middle: a tap
+    // begins, and a swipe on the black bar below or above it moves on (to
+    // the left) or back (to the right), as one on the picture does.
+    // (A touch screen comes with the page loaded again.)
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+    await waitFor("the introduction on the phone", async () => (await consoleText().catch(() => "")) === intro);
+    await page.touchscreen.tap(195, 422);
+    await waitFor("the first picture after a tap", () => drawOf(0), 30);
+    // The picture a swipe brings is at full brightness within a change
+    // (2.04 s) and the hold step that sees it, long before the hold would
+    // have ended by itself (7 s).
+    const swipeTo = async (what, y, fromX, toX, p) => {
+        await page.evaluate(() => (window.draws = []));
+        const at = await page.evaluate(() => performance.now());
+        await page.touchscreen.touchStart(fromX, y);
+        for (let i = 1; i <= 6; i++) await page.touchscreen.touchMove(fromX + ((toX - fromX) * i) / 6, y);
+        await page.touchscreen.touchEnd();
+        const shown = await waitFor(what, () => drawOf(p), 10);
+        if (shown.at - at > 3000) fail(`${what}: ${Math.round(shown.at - at)} ms after the swipe`);
+    };
+    await swipeTo("the second picture after a swipe to the left on the bar below", 780, 340, 50, 1);
+    await swipeTo("the first picture after a swipe to the right on the bar above", 60, 50, 340, 0);
+    await page.keyboard.press("Escape");
+    await waitFor("the introduction after Escape on the phone", async () => !(await graphics()));
+
     const outside = requests.filter((u) => u !== url);
     if (outside.length) fail("requests outside the file: " + outside.join(" "));
     console.log("web show in Chromium: all checks passed");
