@@ -3,10 +3,12 @@
 // a key, the held picture exactly as iffshot renders it, every frame of a
 // change at one of the 17 DAC levels, the second picture at its designed
 // time, the pause indicator, Escape back to the introduction, a click to
-// start again, full screen, Ctrl+C, and no request outside the file.
+// start again, full screen, Ctrl+C, a tap and swipes on a phone, no request
+// outside the file; and the empty viewer's advice.
 //   node show_chromium.mjs MKSHOW IFFSHOT
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import path from "node:path";
 import * as show from "./webshow.mjs";
 
 const [mkshow, iffshot] = process.argv.slice(2);
@@ -42,6 +44,16 @@ levels.forEach((ls, p) => ls.forEach((l, level) => levelOf.set(show.frameHash(l)
 
 const browser = await show.launchChromium();
 try {
+    // The empty viewer opened by itself says how to make a web show.
+    const empty = await browser.newPage();
+    await empty.goto("file://" + path.resolve(path.dirname(mkshow), "vgashow.html"));
+    const advice = "No pictures are in this page: it is the empty viewer of web shows. " +
+                   'Make a web show with mkshow: "mkshow -o holiday.html PICTURE..."\n';
+    let said = "";
+    await waitFor("the empty viewer's advice", async () => (said = await empty.$eval("#console", (e) => e.textContent)).includes(advice),
+                  20, () => ": the page says " + JSON.stringify(said));
+    await empty.close();
+
     const page = await browser.newPage();
     const url = "file://" + file;
     const requests = [];

@@ -241,3 +241,4 @@ void exitProgram(int status) {
 }
 
 const std::string& ownExecutablePath() { return exePath; }
+bool showIsPage() { return false; }
