@@ -19,13 +19,7 @@ std::vector<uint8_t> pbmForm(const ScreenPicture& picture) {
     pic.pixels = picture.pixels;
     pic.palette = picture.palette;
     pic.paletteBytes = sizeof picture.palette;
-    Bytes form = beginForm(fourCC("PBM "));
-    appendChunk(form, fourCC("BMHD"), bitMapHeaderBytes(bitMapHeaderFor(pic, fourCC("PBM "))));
-    appendChunk(form, fourCC("CMAP"), picture.palette, sizeof picture.palette);
-    appendChunk(form, fourCC("ANNO"), reinterpret_cast<const uint8_t*>(mark), sizeof mark - 1);
-    appendChunk(form, fourCC("BODY"), pbmBody(pic));
-    finishForm(form);
-    return form;
+    return formWith(pic, fourCC("PBM "), {{fourCC("ANNO"), Bytes(mark, mark + sizeof mark - 1)}});
 }
 
 bool madeByMkshow(const uint8_t* head, size_t size) {
