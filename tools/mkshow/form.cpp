@@ -10,8 +10,6 @@ namespace {
 // Readers skip an ANNO; mkshow finds it to know a .lbm it may replace.
 const char mark[] = "Made by mkshow";
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-
 }  // namespace
 
 std::vector<uint8_t> pbmForm(const ScreenPicture& picture) {
