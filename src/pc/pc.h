@@ -12,7 +12,11 @@
 
 // Video.
 void setVideoMode(int mode);                 // 0x13 opens the window, 0x03 closes it
-void outPort(uint16_t port, uint8_t value);  // only the DAC ports 0x3C8 and 0x3C9 do anything
+void outPort(uint16_t port, uint8_t value);  // only the DAC's two ports do anything
+// The VGA DAC's ports: the index of the entry written next, and its red,
+// green and blue, one write each.
+constexpr uint16_t dacIndexPort = 0x3C8;
+constexpr uint16_t dacDataPort = 0x3C9;
 
 // What the show's window is called (UTF-8): the platform shows it where it
 // can, from the next frame on.
