@@ -4,8 +4,9 @@
 // mode 0x13 display memory, the BIOS tick count, the console keyboard, Ctrl-C
 // and the process exit. The rest of the program reaches the machine only
 // through this header. The Linux build links pc_linux (an SDL2 window, the
-// terminal, the real clock); the tests link pc_fake (the same virtual clock
-// without waiting, scripted keys, recorded writes).
+// terminal, the real clock); the browser's, pc_web (a canvas and keys through
+// the page's script); the tests, pc_fake (the same virtual clock without
+// waiting, scripted keys, recorded writes).
 #include <cstdint>
 #include <ctime>
 #include <string>
