@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "driver.h"
+#include "keys.h"
 #include "pc.h"
 #include "selfexe.h"
 #include "show.h"
