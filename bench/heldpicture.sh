@@ -1,16 +1,14 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the benchmarks of a held picture (cpu, appear), $here being the
 # benchmark's folder: a private Xvfb where there is one (tests/e2e/xserver.sh),
-# else a work folder of its own, removed on exit with the processes in $pids;
-# the picture to hold in $picture (a real one, or one made here); and
-# cpuTicks, the CPU a process has used.
+# and in any case the work folder, processes and tmux server of
+# tests/e2e/work.sh; the picture to hold in $picture (a real one, or one made
+# here); and cpuTicks, the CPU a process has used.
 e2e=$here/../../tests/e2e
 if command -v Xvfb >/dev/null; then
     . "$e2e/xserver.sh"
 else
-    work=$(mktemp -d)
-    pids=""
-    trap 'for p in $pids; do kill $p 2>/dev/null; done; rm -rf "$work"' EXIT
+    . "$e2e/work.sh"
 fi
 
 real=$here/../../../shared/pictures/secondreality/LENS__MONSTER.LBM

@@ -12,7 +12,6 @@ build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 vgashow=$build/vgashow
 . "$here/../heldpicture.sh"
-. "$e2e/tmux.sh"
 
 cp "$vgashow" "$work/show"
 "$work/show" -a "$picture" >/dev/null || exit 1

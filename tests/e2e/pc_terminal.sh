@@ -6,7 +6,7 @@
 # program as SIGINT would, and the terminal settings are as before on both
 # ways out. Usage: pc_terminal.sh path/to/pcprobe
 probe=$1
-. "$(dirname "$0")/tmux.sh"
+. "$(dirname "$0")/work.sh"
 
 tmux -S "$sock" -f /dev/null new-session -d -x 100 -y 30 \
     "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER sh"

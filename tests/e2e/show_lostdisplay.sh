@@ -6,7 +6,7 @@
 # with status 0, the terminal it was started from as before, and nothing
 # aborts. Usage: show_lostdisplay.sh path/to/vgashow
 vgashow=$1
-. "$(dirname "$0")/tmux.sh"
+. "$(dirname "$0")/work.sh"
 . "$(dirname "$0")/showpicture.sh"
 
 # A private X server of its own for each case, as each is killed; its pid

@@ -8,7 +8,7 @@
 # screen are as they were. Usage: show_terminal.sh path/to/vgashow
 #   path/to/iffshot path/to/panecells
 vgashow=$1 iffshot=$2 panecells=$3
-. "$(dirname "$0")/tmux.sh"
+. "$(dirname "$0")/work.sh"
 . "$(dirname "$0")/showpicture.sh"
 
 pixel() {
