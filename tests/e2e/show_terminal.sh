@@ -11,9 +11,6 @@ vgashow=$1 iffshot=$2 panecells=$3
 . "$(dirname "$0")/work.sh"
 . "$(dirname "$0")/showpicture.sh"
 
-pixel() {
-    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'
-}
 makeBlocks "$work/blocks.iff"
 cat "$work/blocks.iff" "$work/blocks.iff" "$work/blocks.iff" "$work/blocks.iff" >"$work/four.iff"
 cp "$vgashow" "$work/show"

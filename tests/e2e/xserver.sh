@@ -14,11 +14,6 @@ openbox >"$work/openbox.log" 2>&1 &
 pids="$pids $!"
 sleep 1
 
-# Colour of one pixel of a screenshot, as #RRGGBB.
-pixel() {
-    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'
-}
-
 # Waits (up to 30 s) for the window of process $1; prints its id. (The
 # show's window is named after the picture it shows.)
 findWindow() {
