@@ -79,10 +79,6 @@ int vgashowMain(int argc, char** argv) {
                          exe, exe);
         exitProgram(2);
     }
-    // A double-clicked show's window is up at its introduction: it is called
-    // what the show is called from then on, not "vgashow".
-    const char* slash = std::strrchr(exe, '/');
-    setShowTitle(slash && slash[1] ? slash + 1 : exe);
     for (const char* text :
          {"This demo requires a VGA video card.\n\n", "To pause and unpause during the slideshow, press any key.\n",
           "To exit, type ESCAPE or CONTROL-C.\n\n", "Press any key to begin."})

@@ -151,20 +151,6 @@ TEST_F(Driver, MaintenanceOptionsIgnoreCase) {
     std::filesystem::remove_all(dir);
 }
 
-// The window, up from the introduction when the show was double-clicked, is
-// called what the show is called before the key wait begins.
-TEST_F(Driver, TheShowNamesItsWindowAtTheIntroduction) {
-    Bytes exe = mzCore();
-    append(exe, testForm(0));
-    fakePc.exePath = writeTempFile(name("holiday"), exe);
-    scriptKey(0, fakeCtrlC);
-    run({});
-    ASSERT_EQ(fakePc.titles.size(), 1u);
-    EXPECT_EQ(fakePc.titles[0].text, fakePc.exePath.substr(fakePc.exePath.rfind('/') + 1));
-    ASSERT_FALSE(fakePc.keyTests.empty());
-    EXPECT_LE(fakePc.titles[0].atNs, fakePc.keyTests.front());
-}
-
 TEST_F(Driver, CtrlCAtTheKeyWaitSetsTextModeAndEndsWithZero) {
     Bytes exe = mzCore();
     append(exe, testForm(0));
