@@ -26,6 +26,7 @@ ppmpat -quiet -randomseed=2 -tartan 1600 1200 | pnmtopng -quiet >"$photos/6-tart
 "$build/mkshow" -o "$show" "$photos"/*
 "$build/demo-pbm" "$photos/7-mandelbrot.lbm"
 "$show" -a "$photos/7-mandelbrot.lbm" >/dev/null
+echo "Added $photos/7-mandelbrot.lbm with $show -a: 7 pictures"
 # The same show as a web page, for a browser.
 "$build/mkshow" -o "$show.html" "$show" >/dev/null && echo "Also made $show.html: the same show for a browser"
 exec "$show"

@@ -24,7 +24,7 @@ if [ -n "$DISPLAY" ]; then
         show=$!
         pids="$show $pids"
         for _ in $(seq 1000); do
-            xdotool search --name '^vgashow$' >/dev/null 2>&1 && break
+            xdotool search --name '^show$' >/dev/null 2>&1 && break
             sleep 0.01
         done
         echo "double-clicked, round $round: window after $((($(date +%s%N) - started) / 1000000)) ms"

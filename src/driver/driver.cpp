@@ -66,10 +66,17 @@ int vgashowMain(int argc, char** argv) {
 
     // Self-contained mode: the pictures behind the core, endlessly.
     if (nothingAppended(exe, coreLength)) {
-        std::fprintf(stderr,
-                     "No pictures are appended to %s: add some with \"%s -a PICTURE.lbm...\", "
-                     "or make a show with mkshow\n",
-                     exe, exe);
+        // A page cannot append to itself: the person who opened it needs mkshow.
+        if (showIsPage())
+            std::fputs(
+                "No pictures are in this page: it is the empty viewer of web shows. Make a web show "
+                "with mkshow: \"mkshow -o holiday.html PICTURE...\"\n",
+                stderr);
+        else
+            std::fprintf(stderr,
+                         "No pictures are appended to %s: add some with \"%s -a PICTURE.lbm...\", "
+                         "or make a show with mkshow\n",
+                         exe, exe);
         exitProgram(2);
     }
     for (const char* text :

@@ -51,6 +51,9 @@ void startPlatform();
 // The running executable's absolute path, resolved once at start; empty
 // when the system does not tell it.
 const std::string& ownExecutablePath();
+// True where the show is a web page: its file is read only, and only mkshow
+// puts pictures into it.
+bool showIsPage();
 
 // Files being written, removed should a signal end the program (only SIGKILL
 // can leave one behind). A name is removed only while it still leads to the

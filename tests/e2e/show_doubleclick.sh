@@ -3,8 +3,8 @@
 # A self-contained show started as a file manager starts it (its own session,
 # standard input /dev/null or closed, no terminal): the window opens at once
 # in text mode showing the introduction in the VGA font, with the show's own
-# icon; a key in the window begins the show, whose picture is exact in the
-# hold; closing the window or Ctrl+C ends it with status 0.
+# icon and name; a key in the window begins the show, whose picture is exact
+# in the hold; closing the window or Ctrl+C ends it with status 0.
 # Usage: show_doubleclick.sh path/to/vgashow path/to/iffshot path/to/textcompare
 vgashow=$1 iffshot=$2 textcompare=$3
 . "$(dirname "$0")/xserver.sh"
@@ -36,7 +36,8 @@ expectIntroduction() {
 started=$(date +%s%N)
 startShow "$work/dc" setsid "$work/show"
 for _ in $(seq 600); do
-    id=$(xdotool search --name '^vgashow$' 2>/dev/null | head -1)
+    # Called what the show is called, from the introduction on.
+    id=$(xdotool search --name '^show$' 2>/dev/null | head -1)
     [ -n "$id" ] && break
     sleep 0.05
 done

@@ -51,6 +51,9 @@ echo "Right: the next picture whole after $((t1 - t0)) ms"
 # The title names the picture, and says when the show is paused.
 title=$(xdotool getwindowname "$id")
 [ "$title" = "three.iff — 2 of 3" ] || fail "the title is '$title', not 'three.iff — 2 of 3'"
+# Also for what reads only WM_NAME (older window managers, taskbars).
+wmName=$(xprop -id "$id" WM_NAME)
+[ "$wmName" = 'WM_NAME(UTF8_STRING) = "three.iff — 2 of 3"' ] || fail "WM_NAME is $wmName"
 xdotool key space
 waitTitle "$id" "three.iff — 2 of 3 — paused" || fail "paused, the title is '$title'"
 xdotool key space

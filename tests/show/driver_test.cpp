@@ -173,6 +173,18 @@ TEST_F(Driver, ABareCoreSaysHowToAppendPicturesAndEndsWithTwo) {
     EXPECT_TRUE(fakePc.keyTests.empty());
 }
 
+// The empty viewer page opened by itself: -a is no advice in a browser.
+TEST_F(Driver, AnEmptyPageSaysHowToMakeAWebShow) {
+    fakePc.showIsPage = true;
+    Outcome r = run({});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, banner);
+    EXPECT_EQ(r.err,
+              "No pictures are in this page: it is the empty viewer of web shows. Make a web show with mkshow: "
+              "\"mkshow -o holiday.html PICTURE...\"\n");
+    EXPECT_TRUE(modes().empty());
+}
+
 TEST_F(Driver, SelfContainedShowLoopsFromTheCore) {
     Bytes exe = mzCore();
     append(exe, testForm(0));

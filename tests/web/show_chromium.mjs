@@ -3,10 +3,12 @@
 // a key, the held picture exactly as iffshot renders it, every frame of a
 // change at one of the 17 DAC levels, the second picture at its designed
 // time, the pause indicator, Escape back to the introduction, a click to
-// start again, full screen, Ctrl+C, and no request outside the file.
+// start again, full screen, Ctrl+C, a tap and swipes on a phone, no request
+// outside the file; and the empty viewer's advice.
 //   node show_chromium.mjs MKSHOW IFFSHOT
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import path from "node:path";
 import * as show from "./webshow.mjs";
 
 const [mkshow, iffshot] = process.argv.slice(2);
@@ -42,6 +44,16 @@ levels.forEach((ls, p) => ls.forEach((l, level) => levelOf.set(show.frameHash(l)
 
 const browser = await show.launchChromium();
 try {
+    // The empty viewer opened by itself says how to make a web show.
+    const empty = await browser.newPage();
+    await empty.goto("file://" + path.resolve(path.dirname(mkshow), "vgashow.html"));
+    const advice = "No pictures are in this page: it is the empty viewer of web shows. " +
+                   'Make a web show with mkshow: "mkshow -o holiday.html PICTURE..."\n';
+    let said = "";
+    await waitFor("the empty viewer's advice", async () => (said = await empty.$eval("#console", (e) => e.textContent)).includes(advice),
+                  20, () => ": the page says " + JSON.stringify(said));
+    await empty.close();
+
     const page = await browser.newPage();
     const url = "file://" + file;
     const requests = [];
@@ -150,6 +162,31 @@ try {
     await page.keyboard.press("KeyC");
     await page.keyboard.up("Control");
     await waitFor("the introduction after Ctrl+C", async () => !(await graphics()) && (await consoleText()) === intro);
+
+    // On a phone held upright the picture is a band across the middle: a tap
+    // begins, and a swipe on the black bar below or above it moves on (to
+    // the left) or back (to the right), as one on the picture does.
+    // (A touch screen comes with the page loaded again.)
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+    await waitFor("the introduction on the phone", async () => (await consoleText().catch(() => "")) === intro);
+    await page.touchscreen.tap(195, 422);
+    await waitFor("the first picture after a tap", () => drawOf(0), 30);
+    // The picture a swipe brings is at full brightness within a change
+    // (2.04 s) and the hold step that sees it, long before the hold would
+    // have ended by itself (7 s).
+    const swipeTo = async (what, y, fromX, toX, p) => {
+        await page.evaluate(() => (window.draws = []));
+        const at = await page.evaluate(() => performance.now());
+        await page.touchscreen.touchStart(fromX, y);
+        for (let i = 1; i <= 6; i++) await page.touchscreen.touchMove(fromX + ((toX - fromX) * i) / 6, y);
+        await page.touchscreen.touchEnd();
+        const shown = await waitFor(what, () => drawOf(p), 10);
+        if (shown.at - at > 3000) fail(`${what}: ${Math.round(shown.at - at)} ms after the swipe`);
+    };
+    await swipeTo("the second picture after a swipe to the left on the bar below", 780, 340, 50, 1);
+    await swipeTo("the first picture after a swipe to the right on the bar above", 60, 50, 340, 0);
+    await page.keyboard.press("Escape");
+    await waitFor("the introduction after Escape on the phone", async () => !(await graphics()));
 
     const outside = requests.filter((u) => u !== url);
     if (outside.length) fail("requests outside the file: " + outside.join(" "));

@@ -63,6 +63,7 @@ struct FakePc {
     int mode = 0x03;
     void (*ctrlCHandler)(int) = nullptr;
     std::string exePath = "/nonexistent/vgashow";
+    bool showIsPage = false;
     bool recordPorts = true;
 };
 extern FakePc fakePc;

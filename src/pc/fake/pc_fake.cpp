@@ -119,6 +119,7 @@ void exitProgram(int status) {
 }
 
 const std::string& ownExecutablePath() { return fakePc.exePath; }
+bool showIsPage() { return fakePc.showIsPage; }
 
 // Tests end by returning, never by a signal.
 void removeOnSignal(const char*) {}

@@ -177,6 +177,11 @@ static std::string findOwnExecutable() {
 void startPlatform() {
     openStandardStreams();
     exePath = findOwnExecutable();
+    // The window, up at the introduction when a show was double-clicked, is
+    // called what the program is called (a show by its own name) until the
+    // show names a picture.
+    if (size_t slash = exePath.rfind('/'); slash != std::string::npos && slash + 1 < exePath.size())
+        setShowTitle(exePath.c_str() + slash + 1);
     startTerminal();
     atexit(restoreTerminal);
     installSignals();
@@ -241,3 +246,4 @@ void exitProgram(int status) {
 }
 
 const std::string& ownExecutablePath() { return exePath; }
+bool showIsPage() { return false; }

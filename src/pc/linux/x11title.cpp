@@ -24,7 +24,10 @@ void setWindowTitleUtf8(const SdlApi* sdl, SDL_Window* window, const char* title
     Atom utf8 = internAtom(display, "UTF8_STRING", False);
     auto bytes = reinterpret_cast<const unsigned char*>(title);
     int length = int(std::strlen(title));
-    for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+    // SDL leaves the title's UTF-8 bytes in WM_NAME typed as Latin-1 (STRING):
+    // a window manager or tool that reads only WM_NAME shows the dash as three
+    // odd characters. Typed UTF8_STRING, Xlib converts it for them.
+    for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME", "WM_NAME", "WM_ICON_NAME"})
         changeProperty(display, info.info.x11.window, internAtom(display, name, False), utf8, 8, PropModeReplace, bytes,
                        length);
     flush(display);

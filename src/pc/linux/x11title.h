@@ -4,6 +4,7 @@
 #include "sdlapi.h"
 
 // Sets the title SDL gives the window manager, and on X11 its _NET_WM_NAME
-// as the UTF-8 it is: SDL converts a title through the C library's character
-// type, which this program leaves at C, and then drops one beyond ASCII.
+// and WM_NAME as the UTF-8 they are: SDL converts a title through the C
+// library's character type, which this program leaves at C, and gets the
+// characters beyond ASCII wrong.
 void setWindowTitleUtf8(const SdlApi* sdl, SDL_Window* window, const char* title);

@@ -80,6 +80,7 @@ void exitProgram(int status) {
 }
 
 const std::string& ownExecutablePath() { return exePath; }
+bool showIsPage() { return true; }
 
 // No signal ends a page, and its one file is read only: nothing to remove.
 void removeOnSignal(const char*) {}
