@@ -60,6 +60,16 @@ TEST_F(MkshowE2e, ReplacesALbmOnlyIfItMadeIt) {
     EXPECT_EQ(r.err, "Cannot write " + path("painting.lbm") +
                          ": it is not a picture mkshow made (--force replaces it)\n1 of 1 pictures failed\n");
     EXPECT_TRUE(readBytes(path("painting.lbm")) == theirs);
+    // Given itself, it would be its own output: not even --force writes it.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{path("painting.lbm")}, {"--force", path("painting.lbm")}}) {
+        r = mkshow(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "Cannot write " + path("painting.lbm") +
+                      ": it is one of the pictures (mkshow -o SHOW makes a show of it)\n1 of 1 pictures failed\n");
+        EXPECT_TRUE(readBytes(path("painting.lbm")) == theirs);
+    }
     r = mkshow({"--force", path("painting.png")});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<uint8_t> made = readBytes(path("painting.lbm"));

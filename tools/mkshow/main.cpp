@@ -323,8 +323,9 @@ int main(int argc, char** argv) {
             if (!file.failure.empty()) continue;
             lbms[f] = lbmPathFor(file.path);
             std::string target = realTarget(lbms[f].c_str()), refusal;
+            // An IFF picture named .lbm would be its own output: a show can take it.
             if (isInput(lbms[f], files, o.pictures) || isInput(target, files, o.pictures))
-                refusal = "it is one of the pictures";
+                refusal = "it is one of the pictures (mkshow -o SHOW makes a show of it)";
             for (size_t k = 0; k < f && refusal.empty(); ++k)
                 if (files[k].failure.empty() && (lbms[k] == lbms[f] || sameFile(lbms[k], lbms[f])))
                     refusal = files[k].path + " makes it too";
