@@ -10,33 +10,12 @@
 # Usage: run.sh build-dir
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-e2e=$here/../../tests/e2e
 vgashow=$build/vgashow
-real=$here/../../../shared/pictures/secondreality/LENS__MONSTER.LBM
-hz=$(getconf CLK_TCK)
+. "$here/../heldpicture.sh"
 
-if command -v Xvfb >/dev/null; then
-    . "$e2e/xserver.sh"
-else
-    work=$(mktemp -d)
-    pids=""
-    trap 'for p in $pids; do kill $p 2>/dev/null; done; rm -rf "$work"' EXIT
-fi
-sock="$work/tmux.sock"
-trap 'tmux -S "$sock" kill-server 2>/dev/null; for p in $pids; do kill $p 2>/dev/null; done; rm -rf "$work"' EXIT
-
-if [ -f "$real" ]; then
-    picture=$real
-else
-    echo "(no $real: a picture made here instead)"
-    picture=$work/made.lbm
-    ppmpat -g2 -color rgb:20/60/c0,rgb:f0/c0/30 320 200 | pnmquant 256 2>/dev/null | ppmtoilbm -maxplanes 8 \
-        >"$picture" 2>/dev/null
-fi
 cp "$vgashow" "$work/show"
 "$work/show" -a "$picture" >/dev/null || exit 1
 cat "$picture" "$picture" >"$work/two.lbm"
-echo "cores: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg), picture: $(basename "$picture")"
 
 if [ -n "$DISPLAY" ]; then
     for round in 1 2 3 4 5; do
@@ -60,7 +39,6 @@ command -v tmux >/dev/null || {
     echo "SKIP: the terminal (no tmux)"
     exit 0
 }
-cpuTicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 bytes() { wc -c <"$work/sent"; }
 measure() {
     label=$1 pid=$2 seconds=$3

@@ -9,33 +9,12 @@
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 vgashow=$build/vgashow
-real=$here/../../../shared/pictures/secondreality/LENS__MONSTER.LBM
-hz=$(getconf CLK_TCK)
 seconds=4
+. "$here/../heldpicture.sh"
 
-if command -v Xvfb >/dev/null; then
-    e2e=$here/../../tests/e2e
-    . "$e2e/xserver.sh"
-else
-    work=$(mktemp -d)
-    pids=""
-    trap 'for p in $pids; do kill $p 2>/dev/null; done; rm -rf "$work"' EXIT
-fi
-
-if [ -f "$real" ]; then
-    picture=$real
-else
-    echo "(no $real: a picture made here instead)"
-    picture=$work/made.lbm
-    ppmpat -g2 -color rgb:20/60/c0,rgb:f0/c0/30 320 200 | pnmquant 256 2>/dev/null | ppmtoilbm -maxplanes 8 \
-        >"$picture" 2>/dev/null
-fi
 # Two copies, so the show is still holding when the measurement ends.
 cat "$picture" "$picture" >"$work/two.lbm"
-echo "cores: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg), picture: $(basename "$picture")"
 
-# utime + stime of the whole process, in clock ticks.
-cpuTicks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # Context switches of all the process's threads so far.
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { n += $2 } END { print n }'; }
 

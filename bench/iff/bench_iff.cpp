@@ -64,8 +64,6 @@ void benchOursFromFile(benchmark::State& state, Sample* s) {
     }
 }
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
 // What FFmpeg's IFF demuxer hands its decoder: the form type as codec tag,
 // the BMHD fields in the codec parameters, a 41-byte header plus the CMAP as
 // extradata, and the BODY data as the packet.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "driver.h"
+#include "keys.h"
 #include "pc.h"
 #include "selfexe.h"
 #include "show.h"
@@ -60,40 +61,35 @@ int vgashowMain(int argc, char** argv) {
     if (argc > 1 && isOption(argv[1], "-c")) stripMode(exe, coreLength);
     if (argc > 1 && isOption(argv[1], "-a")) appendMode(exe, coreLength, argc - 2, argv + 2);
 
+    // File mode: every file given, in turn.
+    if (argc > 1) return runFileShow(argc - 1, argv + 1);
+
+    // Self-contained mode: the pictures behind the core, endlessly.
+    if (nothingAppended(exe, coreLength)) {
+        std::fprintf(stderr,
+                     "No pictures are appended to %s: add some with \"%s -a PICTURE.lbm...\", "
+                     "or make a show with mkshow\n",
+                     exe, exe);
+        exitProgram(2);
+    }
+    for (const char* text :
+         {"This demo requires a VGA video card.\n\n", "To pause and unpause during the slideshow, press any key.\n",
+          "To exit, type ESCAPE or CONTROL-C.\n\n", "Press any key to begin."})
+        writeConsole(text);
+    installCtrlCHandler(onInterrupt);
+    while (!keyAvailable()) {}
+    readKeyPress();
+    writeConsole("\n");
+    FILE* stream = std::fopen(exe, "rb");
+    if (!stream) failExit(exe);
+    fseeko(stream, 0, SEEK_END);
+    int64_t dataEnd = ftello(stream);
     // The show reads through this for as long as it runs.
     static ByteSource source;
-    FILE* stream;
-    bool selfContained;
-    int64_t dataEnd = 0;
-    if (argc > 1) {
-        // File mode: every file given, in turn.
-        return runFileShow(argc - 1, argv + 1);
-    } else {
-        if (nothingAppended(exe, coreLength)) {
-            std::fprintf(stderr,
-                         "No pictures are appended to %s: add some with \"%s -a PICTURE.lbm...\", "
-                         "or make a show with mkshow\n",
-                         exe, exe);
-            exitProgram(2);
-        }
-        for (const char* text :
-             {"This demo requires a VGA video card.\n\n", "To pause and unpause during the slideshow, press any key.\n",
-              "To exit, type ESCAPE or CONTROL-C.\n\n", "Press any key to begin."})
-            writeConsole(text);
-        installCtrlCHandler(onInterrupt);
-        while (!keyAvailable()) {}
-        readKeyPress();
-        writeConsole("\n");
-        stream = std::fopen(exe, "rb");
-        if (!stream) failExit(exe);
-        fseeko(stream, 0, SEEK_END);
-        dataEnd = int64_t(ftello(stream));
-        sourceOfFile(source, stream, exe);
-        if (!seekSource(source, coreLength)) {
-            closeSource(source);
-            failExit(exe);
-        }
-        selfContained = true;
+    sourceOfFile(source, stream, exe);
+    if (!seekSource(source, coreLength)) {
+        closeSource(source);
+        failExit(exe);
     }
-    return runSlideshow(source, selfContained, coreLength, dataEnd);
+    return runSlideshow(source, true, coreLength, dataEnd);
 }

@@ -21,6 +21,14 @@ constexpr uint32_t fourCC(const char (&s)[5]) {
            uint32_t(uint8_t(s[3]));
 }
 
+// Big-endian numbers in bytes at hand.
+constexpr uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+constexpr uint32_t be32(const uint8_t* p) { return uint32_t(be16(p)) << 16 | be16(p + 2); }
+
+// Display mode bits of a CAMG chunk.
+constexpr uint32_t camgHalfBrite = 0x80;
+constexpr uint32_t camgHam = 0x800;
+
 struct ChunkHeader {
     uint32_t ckID;
     uint32_t ckSize;

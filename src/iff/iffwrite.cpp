@@ -136,15 +136,37 @@ Bytes ilbmBody(const IffPicture& pic) {
     return body;
 }
 
-static Bytes makeForm(const IffPicture& pic, uint32_t formType, const Bytes& body) {
+Bytes formWith(const IffPicture& pic, uint32_t formType, const std::vector<Chunk>& before,
+               const std::vector<Chunk>& after) {
     Bytes form = beginForm(formType);
     appendChunk(form, fourCC("BMHD"), bitMapHeaderBytes(bitMapHeaderFor(pic, formType)));
     if (pic.palette) appendChunk(form, fourCC("CMAP"), pic.palette, pic.paletteBytes);
-    appendChunk(form, fourCC("BODY"), body);
+    for (const Chunk& c : before) appendChunk(form, c.id, c.data);
+    appendChunk(form, fourCC("BODY"), formType == fourCC("ILBM") ? ilbmBody(pic) : pbmBody(pic));
+    for (const Chunk& c : after) appendChunk(form, c.id, c.data);
     finishForm(form);
     return form;
 }
 
-Bytes makePbmForm(const IffPicture& pic) { return makeForm(pic, fourCC("PBM "), pbmBody(pic)); }
+Bytes makePbmForm(const IffPicture& pic) { return formWith(pic, fourCC("PBM "), {}); }
 
-Bytes makeIlbmForm(const IffPicture& pic) { return makeForm(pic, fourCC("ILBM"), ilbmBody(pic)); }
+Bytes makeIlbmForm(const IffPicture& pic) { return formWith(pic, fourCC("ILBM"), {}); }
+
+Bytes crngData(uint16_t rate, uint16_t flags, uint8_t low, uint8_t high) {
+    Bytes b;
+    putBE16(b, 0);
+    putBE16(b, rate);
+    putBE16(b, flags);
+    b.insert(b.end(), {low, high});
+    return b;
+}
+
+Bytes ccrtData(int16_t direction, uint8_t start, uint8_t end, uint32_t seconds, uint32_t microseconds) {
+    Bytes b;
+    putBE16(b, uint16_t(direction));
+    b.insert(b.end(), {start, end});
+    putBE32(b, seconds);
+    putBE32(b, microseconds);
+    putBE16(b, 0);
+    return b;
+}

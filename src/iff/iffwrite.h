@@ -2,8 +2,8 @@
 #pragma once
 // Writes IFF pictures in memory: ByteRun1 packing, chunks, and whole FORMs
 // "PBM " and "ILBM". Used by the picture converter and to make test fixtures;
-// a test that needs odd chunks builds its FORM from beginForm, appendChunk
-// and finishForm.
+// chunks of its own around the BODY come with formWith, and a FORM odd in
+// other ways is built from beginForm, appendChunk and finishForm.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -53,3 +53,17 @@ Bytes ilbmBody(const IffPicture& pic);
 // BMHD, CMAP (when a palette is given), BODY.
 Bytes makePbmForm(const IffPicture& pic);
 Bytes makeIlbmForm(const IffPicture& pic);
+
+struct Chunk {
+    uint32_t id;
+    Bytes data;
+};
+// BMHD, CMAP (when a palette is given), the chunks `before`, BODY, the
+// chunks `after`.
+Bytes formWith(const IffPicture& pic, uint32_t formType, const std::vector<Chunk>& before,
+               const std::vector<Chunk>& after = {});
+
+// The data of a colour cycling chunk: CRNG (pad1, rate, flags, low, high)
+// and CCRT (direction, start, end, the time of a step, a pad word).
+Bytes crngData(uint16_t rate, uint16_t flags, uint8_t low, uint8_t high);
+Bytes ccrtData(int16_t direction, uint8_t start, uint8_t end, uint32_t seconds, uint32_t microseconds);

@@ -4,9 +4,6 @@
 
 namespace {
 
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t be32(const uint8_t* p) { return uint32_t(be16(p)) << 16 | be16(p + 2); }
-
 // A rate of 16,384 is 60 steps a second.
 uint64_t stepNsOfRate(uint16_t rate) {
     if (rate == 0) return 0;

@@ -52,9 +52,6 @@ void readColorMap(ByteSource& stream, const ChunkHeader& header, uint8_t* palett
 
 namespace {
 
-constexpr uint32_t camgHam = 0x800;
-constexpr uint32_t camgHalfBrite = 0x80;
-
 // Moves on to `target`, never back and never past the FORM's end: the walk
 // ends there in any case, and on a pipe every byte passed over is read.
 void passOver(ByteSource& s, int64_t target, int64_t formEnd) {
@@ -168,8 +165,7 @@ struct Walk {
             break;
         case fourCC("CAMG"): {
             uint8_t b[4];
-            if (readSmallChunk(s, chunk, dataEnd, formEnd, b, 4) && chunk.ckSize >= 4)
-                camg = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+            if (readSmallChunk(s, chunk, dataEnd, formEnd, b, 4) && chunk.ckSize >= 4) camg = be32(b);
             break;
         }
         case fourCC("CRNG"):

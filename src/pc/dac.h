@@ -5,6 +5,8 @@
 // moves on by itself.
 #include <cstdint>
 
+#include "pc.h"
+
 struct Dac {
     uint8_t rgb[768] = {};
     uint8_t index = 0;
@@ -12,12 +14,12 @@ struct Dac {
 };
 
 inline bool writeDacPort(Dac& dac, uint16_t port, uint8_t value) {
-    if (port == 0x3C8) {
+    if (port == dacIndexPort) {
         dac.index = value;
         dac.component = 0;
         return false;
     }
-    if (port != 0x3C9) return false;
+    if (port != dacDataPort) return false;
     dac.rgb[dac.index * 3 + dac.component] = value & 0x3F;
     if (++dac.component == 3) {
         dac.component = 0;

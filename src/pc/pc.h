@@ -4,15 +4,20 @@
 // mode 0x13 display memory, the BIOS tick count, the console keyboard, Ctrl-C
 // and the process exit. The rest of the program reaches the machine only
 // through this header. The Linux build links pc_linux (an SDL2 window, the
-// terminal, the real clock); the tests link pc_fake (the same virtual clock
-// without waiting, scripted keys, recorded writes).
+// terminal, the real clock); the browser's, pc_web (a canvas and keys through
+// the page's script); the tests, pc_fake (the same virtual clock without
+// waiting, scripted keys, recorded writes).
 #include <cstdint>
 #include <ctime>
 #include <string>
 
 // Video.
 void setVideoMode(int mode);                 // 0x13 opens the window, 0x03 closes it
-void outPort(uint16_t port, uint8_t value);  // only the DAC ports 0x3C8 and 0x3C9 do anything
+void outPort(uint16_t port, uint8_t value);  // only the DAC's two ports do anything
+// The VGA DAC's ports: the index of the entry written next, and its red,
+// green and blue, one write each.
+constexpr uint16_t dacIndexPort = 0x3C8;
+constexpr uint16_t dacDataPort = 0x3C9;
 
 // What the show's window is called (UTF-8): the platform shows it where it
 // can, from the next frame on.

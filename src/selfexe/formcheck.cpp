@@ -9,13 +9,9 @@
 
 namespace {
 
-uint32_t be32(const unsigned char* at) {
-    return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
-}
-
 Holds walk(FILE* stream) {
     for (off_t at = 0;;) {
-        unsigned char header[12];
+        uint8_t header[12];
         errno = 0;
         if (fseeko(stream, at, SEEK_SET) != 0) return Holds::unreadable;
         size_t got = std::fread(header, 1, sizeof header, stream);

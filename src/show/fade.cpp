@@ -8,8 +8,6 @@
 uint8_t loadedPalette[768];
 uint8_t shownPalette[768];
 
-constexpr uint16_t dacIndexPort = 0x3C8;
-constexpr uint16_t dacDataPort = 0x3C9;
 constexpr uint16_t msPerLevel = 60;
 
 void setPaletteLevel(int16_t level) {

@@ -9,9 +9,6 @@
 #include "pc.h"
 #include "show.h"
 
-constexpr uint16_t dacIndexPort = 0x3C8;
-constexpr uint16_t dacDataPort = 0x3C9;
-
 static CycleRange holdRanges[maxCycleRanges];
 static int holdRangeCount;
 static uint8_t pictureColours[paletteCapacity];  // the picture's own palette, which the ranges turn

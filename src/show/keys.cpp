@@ -3,7 +3,6 @@
 
 #include "pc.h"
 #include "pckey.h"
-#include "show.h"
 
 // Presses taken between fade levels; beyond this many, type-ahead is dropped,
 // as a BIOS buffer drops it.

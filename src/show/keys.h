@@ -13,6 +13,11 @@ enum class KeyAction {
     other,     // any other key: pauses, or resumes
 };
 
+// A key press whole: its code, or extendedPress + the scan code of an
+// extended key (which the platform gives as 0 and then the scan code).
+constexpr int extendedPress = 0x100;
+int readKeyPress();
+
 // Takes every key waiting into the queue; true when an Escape is among them.
 bool escapeTyped();
 // The next key press, from the queue first; none when no key is waiting.

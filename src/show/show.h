@@ -47,10 +47,5 @@ void turnCycleRanges();
 uint16_t delayMs(uint16_t ms, bool turningColours = false);
 void calibrateDelay();
 
-// A key press whole: its code, or extendedPress + the scan code of an
-// extended key (which the platform gives as 0 and then the scan code).
-constexpr int extendedPress = 0x100;
-int readKeyPress();
-
 // Gives each picture its zero-filled buffer (calloc); tests swap it to fail.
 extern void* (*pictureAllocator)(size_t count, size_t size);

@@ -64,6 +64,10 @@ static FILE* openForReading(const char* path) {
     return file;
 }
 
+static void sayNotPicture(const char* path) {
+    std::fprintf(stderr, "%s: not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n", path);
+}
+
 // Opens files[i] into fileSource; false when it cannot be opened or holds no
 // picture, which is said on stderr the first time.
 static bool openFile(size_t i) {
@@ -82,7 +86,7 @@ static bool openFile(size_t i) {
     if (fileSource.readError)
         std::fprintf(stderr, "Cannot read %s: %s\n", f.path, std::strerror(fileSource.readError));
     else
-        std::fprintf(stderr, "%s: not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n", f.path);
+        sayNotPicture(f.path);
     f.failed = show.anyFailed = true;
     closeSource(fileSource);
     return false;
@@ -255,7 +259,7 @@ static void runShow() {
             if (!show.source->eof) continue;
         } else if (status == ReadStatus::notPicture && f.path && !f.shown && !show.source->readError) {
             // A pipe that holds no picture is known only now.
-            std::fprintf(stderr, "%s: not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n", f.path);
+            sayNotPicture(f.path);
             f.failed = show.anyFailed = true;
         }
         // No more pictures here: the show goes on with the next file, if any.

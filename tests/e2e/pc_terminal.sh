@@ -6,21 +6,7 @@
 # program as SIGINT would, and the terminal settings are as before on both
 # ways out. Usage: pc_terminal.sh path/to/pcprobe
 probe=$1
-work=$(mktemp -d)
-sock="$work/tmux.sock"
-cleanup() {
-    tmux -S "$sock" kill-server 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-fail() {
-    echo "FAIL: $*"
-    echo "--- pane:"
-    tmux -S "$sock" capture-pane -p 2>/dev/null
-    exit 1
-}
-. "$(dirname "$0")/wait.sh"
+. "$(dirname "$0")/work.sh"
 
 tmux -S "$sock" -f /dev/null new-session -d -x 100 -y 30 \
     "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER sh"

@@ -18,6 +18,16 @@ cat "$work/orange.iff" "$work/green.iff" "$work/orange.iff" >"$work/three.iff"
 orange=$(pixel "$work/orange-ref.png" 0 0) green=$(pixel "$work/green-ref.png" 0 0)
 
 nowMs() { echo $(($(date +%s%N) / 1000000)); }
+# Waits (up to 5 s) for window $1's title to be $2; the title seen last is in
+# $title.
+waitTitle() {
+    for _ in $(seq 50); do
+        title=$(xdotool getwindowname "$1")
+        [ "$title" = "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 startShow "$work/keys" "$vgashow" "$work/three.iff"
 id=$(findWindow "$showPid")
@@ -42,19 +52,9 @@ echo "Right: the next picture whole after $((t1 - t0)) ms"
 title=$(xdotool getwindowname "$id")
 [ "$title" = "three.iff — 2 of 3" ] || fail "the title is '$title', not 'three.iff — 2 of 3'"
 xdotool key space
-for _ in $(seq 50); do
-    title=$(xdotool getwindowname "$id")
-    [ "$title" = "three.iff — 2 of 3 — paused" ] && break
-    sleep 0.1
-done
-[ "$title" = "three.iff — 2 of 3 — paused" ] || fail "paused, the title is '$title'"
+waitTitle "$id" "three.iff — 2 of 3 — paused" || fail "paused, the title is '$title'"
 xdotool key space
-for _ in $(seq 50); do
-    title=$(xdotool getwindowname "$id")
-    [ "$title" = "three.iff — 2 of 3" ] && break
-    sleep 0.1
-done
-[ "$title" = "three.iff — 2 of 3" ] || fail "resumed, the title is '$title'"
+waitTitle "$id" "three.iff — 2 of 3" || fail "resumed, the title is '$title'"
 
 # Right again, then Escape half way through the fade-out.
 sleep 0.5

@@ -6,22 +6,7 @@
 # with status 0, the terminal it was started from as before, and nothing
 # aborts. Usage: show_lostdisplay.sh path/to/vgashow
 vgashow=$1
-work=$(mktemp -d)
-. "$(dirname "$0")/wait.sh"
-pids=""
-sock="$work/tmux.sock"
-cleanup() {
-    tmux -S "$sock" kill-server 2>/dev/null
-    for pid in $pids; do kill "$pid" 2>/dev/null; done
-    for pid in $pids; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+. "$(dirname "$0")/work.sh"
 . "$(dirname "$0")/showpicture.sh"
 
 # A private X server of its own for each case, as each is killed; its pid

@@ -8,14 +8,7 @@
 vgashow=$1
 . "$(dirname "$0")/xserver.sh"
 . "$(dirname "$0")/showpicture.sh"
-sock="$work/tmux.sock"
 killTmux() { tmux -S "$sock" kill-server 2>/dev/null; }
-trap 'killTmux; cleanup' EXIT
-paneFail() {
-    echo "--- pane:"
-    tmux -S "$sock" capture-pane -p 2>/dev/null
-    fail "$@"
-}
 
 makeBlocks "$work/blocks.iff"
 cp "$vgashow" "$work/show"
@@ -45,7 +38,7 @@ startInPane() {
         tmux -S "$sock" capture-pane -p | grep -q 'Press any key to begin\.' && return 0
         sleep 0.1
     done
-    paneFail "the introduction did not appear"
+    fail "the introduction did not appear"
 }
 
 # What the terminal receives up to the prompt: the banner and the
@@ -65,18 +58,18 @@ beginShow() {
         sleep 0.1
     done
     [ -n "$show" ] && id=$(findWindow "$show")
-    [ -n "$id" ] || paneFail "$1: no window after the key"
-    shotWhen "$id" "$work/$1.png" 481 90 "$top" 121 314 "$red" || paneFail "$1: the picture never showed"
-    [ -s "$work/status" ] && paneFail "$1: the show ended by itself"
+    [ -n "$id" ] || fail "$1: no window after the key"
+    shotWhen "$id" "$work/$1.png" 481 90 "$top" 121 314 "$red" || fail "$1: the picture never showed"
+    [ -s "$work/status" ] && fail "$1: the show ended by itself"
 }
 expectEnd() {
     for _ in $(seq 150); do
         [ -s "$work/status" ] && break
         sleep 0.1
     done
-    [ -s "$work/status" ] || paneFail "$1 did not end the show"
-    [ "$(cat "$work/status")" = 0 ] || paneFail "$1: status $(cat "$work/status"), not 0"
-    cmp -s "$work/before" "$work/after" || paneFail "$1: terminal settings not restored: $(diff "$work/before" "$work/after")"
+    [ -s "$work/status" ] || fail "$1 did not end the show"
+    [ "$(cat "$work/status")" = 0 ] || fail "$1: status $(cat "$work/status"), not 0"
+    cmp -s "$work/before" "$work/after" || fail "$1: terminal settings not restored: $(diff "$work/before" "$work/after")"
 }
 
 # The blocks' top band and first block as the screen shows them.
@@ -92,12 +85,12 @@ sameAsIntro() {
 }
 
 startInPane
-sameAsIntro || paneFail "the introduction differs: $(od -c "$work/raw")"
+sameAsIntro || fail "the introduction differs: $(od -c "$work/raw")"
 beginShow ctrlc
 tmux -S "$sock" send-keys C-c
 expectEnd "Ctrl-C in the terminal"
 printf '\r\n' >>"$work/intro"
-sameAsIntro || paneFail "the terminal got more than the introduction and a line end: $(od -c "$work/raw")"
+sameAsIntro || fail "the terminal got more than the introduction and a line end: $(od -c "$work/raw")"
 
 startInPane
 beginShow close

@@ -8,26 +8,9 @@
 # screen are as they were. Usage: show_terminal.sh path/to/vgashow
 #   path/to/iffshot path/to/panecells
 vgashow=$1 iffshot=$2 panecells=$3
-work=$(mktemp -d)
-sock="$work/tmux.sock"
-cleanup() {
-    tmux -S "$sock" kill-server 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-fail() {
-    echo "FAIL: $*"
-    echo "--- pane:"
-    tmux -S "$sock" capture-pane -p 2>/dev/null
-    exit 1
-}
-. "$(dirname "$0")/wait.sh"
+. "$(dirname "$0")/work.sh"
 . "$(dirname "$0")/showpicture.sh"
 
-pixel() {
-    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'
-}
 makeBlocks "$work/blocks.iff"
 cat "$work/blocks.iff" "$work/blocks.iff" "$work/blocks.iff" "$work/blocks.iff" >"$work/four.iff"
 cp "$vgashow" "$work/show"

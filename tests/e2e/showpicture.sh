@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the show's window tests after xserver.sh: a 320 x 200 test
+# Sourced by the show's tests after xserver.sh or work.sh: a 320 x 200 test
 # picture of flat colour blocks, the mapping of picture pixels to the
 # 960 x 720 window, and a show run in the background with its exit status.
 

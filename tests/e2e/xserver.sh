@@ -1,41 +1,18 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the window tests: a private Xvfb on a display number it picks
 # itself (-displayfd), openbox as window manager (SDL's full screen needs
-# one), pixel and window helpers, and cleanup on every exit. Scripts outside
+# one), pixel and window helpers, and what work.sh gives. Scripts outside
 # tests/e2e set e2e to its path first.
-work=$(mktemp -d)
-. "${e2e:-$(dirname "$0")}/wait.sh"
-pids=""
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null; done
-    for pid in $pids; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+. "${e2e:-$(dirname "$0")}/work.sh"
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids="$pids $!"
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+waitFile "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(cat "$work/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 openbox >"$work/openbox.log" 2>&1 &
 pids="$pids $!"
 sleep 1
-
-# Colour of one pixel of a screenshot, as #RRGGBB.
-pixel() {
-    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'
-}
 
 # Waits (up to 30 s) for the window of process $1; prints its id. (The
 # show's window is named after the picture it shows.)

@@ -104,24 +104,6 @@ inline Decoded decodeForm(const Bytes& file, uint8_t* palette, Via via = Via::me
     return d;
 }
 
-struct Chunk {
-    uint32_t id;
-    Bytes data;
-};
-
-// BMHD, CMAP (when given), the chunks `before`, BODY, the chunks `after`.
-inline Bytes formWith(const IffPicture& p, uint32_t formType, const std::vector<Chunk>& before,
-                      const std::vector<Chunk>& after = {}) {
-    Bytes form = beginForm(formType);
-    appendChunk(form, fourCC("BMHD"), bitMapHeaderBytes(bitMapHeaderFor(p, formType)));
-    if (p.palette) appendChunk(form, fourCC("CMAP"), p.palette, p.paletteBytes);
-    for (const Chunk& c : before) appendChunk(form, c.id, c.data);
-    appendChunk(form, fourCC("BODY"), formType == fourCC("ILBM") ? ilbmBody(p) : pbmBody(p));
-    for (const Chunk& c : after) appendChunk(form, c.id, c.data);
-    finishForm(form);
-    return form;
-}
-
 inline Bytes be32Bytes(uint32_t v) {
     Bytes b;
     putBE32(b, v);

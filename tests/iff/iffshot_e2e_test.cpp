@@ -97,15 +97,6 @@ TEST_F(IffshotE2e, APictureItCannotShowAsPaintedIsWrittenAndNamed) {
     EXPECT_TRUE(fs::exists(out));
 }
 
-Bytes crng(uint16_t rate, uint16_t flags, uint8_t low, uint8_t high) {
-    Bytes b;
-    putBE16(b, 0);
-    putBE16(b, rate);
-    putBE16(b, flags);
-    b.insert(b.end(), {low, high});
-    return b;
-}
-
 // --at renders the colours the show has that long into the hold: each
 // moving range turned by its whole steps, every other entry as the CMAP
 // has it; 0 and no --at are the CMAP itself.
@@ -121,10 +112,10 @@ TEST_F(IffshotE2e, AtSecondsTurnsTheCyclingRanges) {
     };
     const Range ranges[] = {{1, 4, false, 16'666'667}, {10, 12, true, 33'333'333}};
     fs::path in = write("cycling.lbm", formWith(p, fourCC("PBM "),
-                                                {{fourCC("CRNG"), crng(16384, 1, 1, 4)},
-                                                 {fourCC("CRNG"), crng(8192, 3, 10, 12)},
-                                                 {fourCC("CRNG"), crng(16384, 0, 20, 30)},
-                                                 {fourCC("CRNG"), crng(0, 1, 40, 50)}}));
+                                                {{fourCC("CRNG"), crngData(16384, 1, 1, 4)},
+                                                 {fourCC("CRNG"), crngData(8192, 3, 10, 12)},
+                                                 {fourCC("CRNG"), crngData(16384, 0, 20, 30)},
+                                                 {fourCC("CRNG"), crngData(0, 1, 40, 50)}}));
     fs::path plain = dir / "plain.ppm";
     ASSERT_EQ(sh(std::string(IFFSHOT) + " " + in.string() + " " + plain.string(), dir).status, 0);
     for (const char* at : {"0", "0.02", "0.05", "0.1", "1.5"})

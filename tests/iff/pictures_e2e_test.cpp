@@ -92,14 +92,7 @@ TEST(Iffshot, ExtraHalfBriteMatchesNetpbm) {
     p.palette = pal.data();
     p.paletteBytes = pal.size();
     p.nPlanes = 6;
-    Bytes camg;
-    putBE32(camg, 0x80);
-    Bytes form = beginForm(fourCC("ILBM"));
-    appendChunk(form, fourCC("BMHD"), bitMapHeaderBytes(bitMapHeaderFor(p, fourCC("ILBM"))));
-    appendChunk(form, fourCC("CMAP"), pal);
-    appendChunk(form, fourCC("CAMG"), camg);
-    appendChunk(form, fourCC("BODY"), ilbmBody(p));
-    finishForm(form);
+    Bytes form = formWith(p, fourCC("ILBM"), {{fourCC("CAMG"), be32Bytes(0x80)}});
 
     auto dir = std::filesystem::temp_directory_path() / ("iffshot-ehb-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

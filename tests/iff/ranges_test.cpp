@@ -6,25 +6,6 @@
 
 namespace {
 
-Bytes crng(uint16_t rate, uint16_t flags, uint8_t low, uint8_t high) {
-    Bytes b;
-    putBE16(b, 0);
-    putBE16(b, rate);
-    putBE16(b, flags);
-    b.insert(b.end(), {low, high});
-    return b;
-}
-
-Bytes ccrt(int16_t direction, uint8_t start, uint8_t end, uint32_t seconds, uint32_t micros) {
-    Bytes b;
-    putBE16(b, uint16_t(direction));
-    b.insert(b.end(), {start, end});
-    putBE32(b, seconds);
-    putBE32(b, micros);
-    putBE16(b, 0);
-    return b;
-}
-
 // min, max, rate, flags, then the cells: (cell, index) pairs only.
 Bytes drng(uint8_t min, uint8_t max, uint16_t rate, uint16_t flags, std::vector<std::pair<uint8_t, uint8_t>> cells) {
     Bytes b = {min, max};
@@ -47,23 +28,23 @@ TEST(CycleRanges, EachChunkKind) {
     Bytes dcolor = drng(0, 3, 16384, 1, {});
     dcolor[6] = 1;  // one cell of a colour of its own
     dcolor.insert(dcolor.end(), {2, 255, 0, 0});
-    Bytes unpadded = ccrt(1, 0, 3, 1, 0);
+    Bytes unpadded = ccrtData(1, 0, 3, 1, 0);
     unpadded.resize(12);
     const Case cases[] = {
-        {"CRNG active", fourCC("CRNG"), crng(16384, 1, 1, 16), true, {1, 16, false, sixtieth}},
-        {"CRNG reverse", fourCC("CRNG"), crng(8192, 3, 32, 47), true, {32, 47, true, thirtieth}},
-        {"CRNG of the raytraced picture", fourCC("CRNG"), crng(5460, 1, 1, 16), true, {1, 16, false, 50'012'210}},
-        {"CRNG inactive", fourCC("CRNG"), crng(16384, 0, 1, 16), true, {1, 16, false, 0}},
-        {"CRNG rate 0", fourCC("CRNG"), crng(0, 1, 1, 16), true, {1, 16, false, 0}},
-        {"CRNG low = high", fourCC("CRNG"), crng(16384, 1, 5, 5), false, {}},
-        {"CRNG low > high", fourCC("CRNG"), crng(16384, 1, 9, 5), false, {}},
+        {"CRNG active", fourCC("CRNG"), crngData(16384, 1, 1, 16), true, {1, 16, false, sixtieth}},
+        {"CRNG reverse", fourCC("CRNG"), crngData(8192, 3, 32, 47), true, {32, 47, true, thirtieth}},
+        {"CRNG of the raytraced picture", fourCC("CRNG"), crngData(5460, 1, 1, 16), true, {1, 16, false, 50'012'210}},
+        {"CRNG inactive", fourCC("CRNG"), crngData(16384, 0, 1, 16), true, {1, 16, false, 0}},
+        {"CRNG rate 0", fourCC("CRNG"), crngData(0, 1, 1, 16), true, {1, 16, false, 0}},
+        {"CRNG low = high", fourCC("CRNG"), crngData(16384, 1, 5, 5), false, {}},
+        {"CRNG low > high", fourCC("CRNG"), crngData(16384, 1, 9, 5), false, {}},
         {"CRNG too short", fourCC("CRNG"), Bytes{0, 0, 0x40, 0, 0, 1, 1}, false, {}},
-        {"CCRT forward", fourCC("CCRT"), ccrt(1, 0, 3, 0, 100), true, {0, 3, false, 100'000}},
-        {"CCRT backward", fourCC("CCRT"), ccrt(-1, 10, 20, 2, 500'000), true, {10, 20, true, 2'500'000'000}},
-        {"CCRT still", fourCC("CCRT"), ccrt(0, 10, 20, 1, 0), true, {10, 20, false, 0}},
+        {"CCRT forward", fourCC("CCRT"), ccrtData(1, 0, 3, 0, 100), true, {0, 3, false, 100'000}},
+        {"CCRT backward", fourCC("CCRT"), ccrtData(-1, 10, 20, 2, 500'000), true, {10, 20, true, 2'500'000'000}},
+        {"CCRT still", fourCC("CCRT"), ccrtData(0, 10, 20, 1, 0), true, {10, 20, false, 0}},
         {"CCRT without its pad", fourCC("CCRT"), unpadded, true, {0, 3, false, 1'000'000'000}},
         {"CCRT too short", fourCC("CCRT"), Bytes{0, 1, 0, 3, 0, 0, 0, 1, 0, 0, 0}, false, {}},
-        {"CCRT start >= end", fourCC("CCRT"), ccrt(1, 7, 7, 1, 0), false, {}},
+        {"CCRT start >= end", fourCC("CCRT"), ccrtData(1, 7, 7, 1, 0), false, {}},
         {"DRNG plain", fourCC("DRNG"), drng(4, 9, 16384, 1, {}), true, {4, 9, false, sixtieth}},
         {"DRNG cells naming a run",
          fourCC("DRNG"),
@@ -111,10 +92,10 @@ TEST(CycleRanges, SixteenAtMostInTheOrderMet) {
     p.h = 2;
     p.pixels = pix.data();
     std::vector<Chunk> before, after;
-    for (int i = 0; i < 10; ++i) before.push_back({fourCC("CRNG"), crng(100, 1, uint8_t(i), uint8_t(i + 1))});
-    before.push_back({fourCC("CRNG"), crng(100, 1, 7, 7)});  // no range: does not count
-    before.push_back({fourCC("CRNG"), Bytes{1, 2, 3}});      // too short: does not count
-    for (int i = 10; i < 20; ++i) after.push_back({fourCC("CCRT"), ccrt(1, uint8_t(i), uint8_t(i + 1), 1, 0)});
+    for (int i = 0; i < 10; ++i) before.push_back({fourCC("CRNG"), crngData(100, 1, uint8_t(i), uint8_t(i + 1))});
+    before.push_back({fourCC("CRNG"), crngData(100, 1, 7, 7)});  // no range: does not count
+    before.push_back({fourCC("CRNG"), Bytes{1, 2, 3}});          // too short: does not count
+    for (int i = 10; i < 20; ++i) after.push_back({fourCC("CCRT"), ccrtData(1, uint8_t(i), uint8_t(i + 1), 1, 0)});
     uint8_t palette[768] = {};
     Decoded d = decodeForm(formWith(p, fourCC("PBM "), before, after), palette);
     EXPECT_EQ(d.picture, windowOf(pix, 16, 2));

@@ -143,14 +143,8 @@ TEST_F(MkshowE2e, APictureTheViewerShowsAsItIsGoesThroughByteForByte) {
     IffPicture pic;
     pic.pixels = pixels.data(), pic.palette = palette.data();
     // Colour cycling ranges ride along: a CRNG before and after the BODY.
-    Bytes crng{0, 0, 0x0A, 0xAA, 0, 1, 16, 31};
-    Bytes ilbm = beginForm(fourCC("ILBM"));
-    appendChunk(ilbm, fourCC("BMHD"), bitMapHeaderBytes(bitMapHeaderFor(pic, fourCC("ILBM"))));
-    appendChunk(ilbm, fourCC("CMAP"), palette);
-    appendChunk(ilbm, fourCC("CRNG"), crng);
-    appendChunk(ilbm, fourCC("BODY"), ilbmBody(pic));
-    appendChunk(ilbm, fourCC("CRNG"), crng);
-    finishForm(ilbm);
+    const Chunk crng{fourCC("CRNG"), crngData(0x0AAA, 1, 16, 31)};
+    Bytes ilbm = formWith(pic, fourCC("ILBM"), {crng}, {crng});
     ASSERT_TRUE(writeBytes(path("cycling.iff"), ilbm));
     Bytes pbm = makePbmForm(pic);
     ASSERT_TRUE(writeBytes(path("plain.pbm"), pbm));

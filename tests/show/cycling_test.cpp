@@ -24,42 +24,14 @@ const int64_t columnNs = 64 * delayNs(1);
 // Time of a step at the rates the tests use, as the reader gives it.
 constexpr int64_t rate16384Ns = 16'666'667, rate8192Ns = 33'333'333, rate5460Ns = 50'012'210;
 
-Bytes crng(uint16_t rate, uint16_t flags, uint8_t low, uint8_t high) {
-    Bytes b;
-    putBE16(b, 0);
-    putBE16(b, rate);
-    putBE16(b, flags);
-    b.insert(b.end(), {low, high});
-    return b;
-}
-Bytes ccrt(int16_t direction, uint8_t start, uint8_t end, uint32_t seconds, uint32_t micros) {
-    Bytes b;
-    putBE16(b, uint16_t(direction));
-    b.insert(b.end(), {start, end});
-    putBE32(b, seconds);
-    putBE32(b, micros);
-    putBE16(b, 0);
-    return b;
-}
-struct Chunk {
-    uint32_t id;
-    Bytes data;
-};
-
 // Picture k of the show's tests with chunks between its CMAP and its BODY.
-Bytes formWith(int k, const std::vector<Chunk>& chunks) {
+Bytes testFormWith(int k, const std::vector<Chunk>& chunks) {
     Bytes pixels = testPixels(k), palette = testPalette(k);
     IffPicture pic;
     pic.pixels = pixels.data();
     pic.palette = palette.data();
     pic.compression = 0;
-    Bytes form = beginForm(fourCC("PBM "));
-    appendChunk(form, fourCC("BMHD"), bitMapHeaderBytes(bitMapHeaderFor(pic, fourCC("PBM "))));
-    appendChunk(form, fourCC("CMAP"), palette);
-    for (auto& c : chunks) appendChunk(form, c.id, c.data);
-    appendChunk(form, fourCC("BODY"), pbmBody(pic));
-    finishForm(form);
-    return form;
+    return formWith(pic, fourCC("PBM "), chunks);
 }
 
 // A range as the test expects it to move.
@@ -155,7 +127,7 @@ void expectHoldAsDesigned() {
 }
 
 TEST_F(Cycling, ARangeAtRate16384StepsEverySixtiethOfASecond) {
-    show(formWith(0, {{fourCC("CRNG"), crng(16384, 1, 10, 25)}}));
+    show(testFormWith(0, {{fourCC("CRNG"), crngData(16384, 1, 10, 25)}}));
     expectCycling(testPalette(0), {{10, 25, false, rate16384Ns}}, waitsFrom(fadesNs));
     // A step is due every 16,666,667 ns: each is written at the first
     // millisecond that ends after it, 299 of them in the 4.99 s.
@@ -175,24 +147,24 @@ TEST_F(Cycling, EachKindOfRangeAtItsOwnRate) {
         std::vector<Chunk> chunks;
         std::vector<Turn> turns;
     } cases[] = {
-        {"CRNG reverse", {{fourCC("CRNG"), crng(8192, 3, 32, 47)}}, {{32, 47, true, rate8192Ns}}},
-        {"the raytraced picture's range", {{fourCC("CRNG"), crng(5460, 1, 1, 16)}}, {{1, 16, false, rate5460Ns}}},
+        {"CRNG reverse", {{fourCC("CRNG"), crngData(8192, 3, 32, 47)}}, {{32, 47, true, rate8192Ns}}},
+        {"the raytraced picture's range", {{fourCC("CRNG"), crngData(5460, 1, 1, 16)}}, {{1, 16, false, rate5460Ns}}},
         {"two ranges at different rates",
-         {{fourCC("CRNG"), crng(16384, 1, 10, 13)}, {fourCC("CRNG"), crng(8192, 3, 100, 120)}},
+         {{fourCC("CRNG"), crngData(16384, 1, 10, 13)}, {fourCC("CRNG"), crngData(8192, 3, 100, 120)}},
          {{10, 13, false, rate16384Ns}, {100, 120, true, rate8192Ns}}},
         {"CCRT backward, 0.1 s a step",
-         {{fourCC("CCRT"), ccrt(-1, 200, 255, 0, 100000)}},
+         {{fourCC("CCRT"), ccrtData(-1, 200, 255, 0, 100000)}},
          {{200, 255, true, 100'000'000}}},
         {"moving, inactive and rate-0 ranges",
-         {{fourCC("CRNG"), crng(16384, 0, 40, 50)},
-          {fourCC("CRNG"), crng(16384, 1, 60, 61)},
-          {fourCC("CRNG"), crng(0, 1, 70, 80)}},
+         {{fourCC("CRNG"), crngData(16384, 0, 40, 50)},
+          {fourCC("CRNG"), crngData(16384, 1, 60, 61)},
+          {fourCC("CRNG"), crngData(0, 1, 70, 80)}},
          {{60, 61, false, rate16384Ns}}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        show(formWith(0, c.chunks));
+        show(testFormWith(0, c.chunks));
         expectCycling(testPalette(0), c.turns, waitsFrom(fadesNs));
         expectHoldAsDesigned();
     }
@@ -203,18 +175,18 @@ TEST_F(Cycling, RangesThatDoNotMoveWriteNothing) {
         const char* what;
         std::vector<Chunk> chunks;
     } cases[] = {
-        {"CRNG inactive", {{fourCC("CRNG"), crng(16384, 0, 10, 25)}}},
-        {"CRNG rate 0", {{fourCC("CRNG"), crng(0, 1, 10, 25)}}},
-        {"CCRT direction 0", {{fourCC("CCRT"), ccrt(0, 10, 25, 0, 16667)}}},
+        {"CRNG inactive", {{fourCC("CRNG"), crngData(16384, 0, 10, 25)}}},
+        {"CRNG rate 0", {{fourCC("CRNG"), crngData(0, 1, 10, 25)}}},
+        {"CCRT direction 0", {{fourCC("CCRT"), ccrtData(0, 10, 25, 0, 16667)}}},
         {"all of them",
-         {{fourCC("CRNG"), crng(16384, 0, 10, 25)},
-          {fourCC("CRNG"), crng(0, 1, 30, 40)},
-          {fourCC("CCRT"), ccrt(0, 10, 25, 0, 1)}}},
+         {{fourCC("CRNG"), crngData(16384, 0, 10, 25)},
+          {fourCC("CRNG"), crngData(0, 1, 30, 40)},
+          {fourCC("CCRT"), ccrtData(0, 10, 25, 0, 1)}}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        show(formWith(0, c.chunks));
+        show(testFormWith(0, c.chunks));
         EXPECT_EQ(fakePc.portWrites.size(), 34u * 769);
         for (int i = 0; i < 768; ++i) ASSERT_EQ(fakePc.dac.rgb[i], testPalette(0)[i] >> 2);
         expectHoldAsDesigned();
@@ -227,7 +199,7 @@ TEST_F(Cycling, APauseFreezesTheColoursAndTheyGoOnFromThere) {
     int64_t pauseStart = fadesNs + 21 * holdStepNs;
     scriptKey(pauseStart - holdStepNs / 2, ' ');
     scriptKey(pauseStart + 3 * columnNs + 10, ' ');
-    show(formWith(0, {{fourCC("CRNG"), crng(16384, 1, 10, 25)}}));
+    show(testFormWith(0, {{fourCC("CRNG"), crngData(16384, 1, 10, 25)}}));
     int64_t resumed = pauseStart + 4 * columnNs;
     ASSERT_EQ(fakePc.keysRead.size(), 2u);
     ASSERT_EQ(fakePc.keysRead[1].atNs, resumed);
@@ -241,8 +213,8 @@ TEST_F(Cycling, APauseFreezesTheColoursAndTheyGoOnFromThere) {
 // picture fades in and cycles from its own CMAP.
 TEST_F(Cycling, TheFadeOutStartsFromTheTurnedPaletteTheNextPictureFromItsOwn) {
     std::vector<Turn> turns = {{10, 25, false, rate16384Ns}};
-    Bytes file = formWith(0, {{fourCC("CRNG"), crng(16384, 1, 10, 25)}});
-    append(file, formWith(1, {{fourCC("CRNG"), crng(16384, 1, 10, 25)}}));
+    Bytes file = testFormWith(0, {{fourCC("CRNG"), crngData(16384, 1, 10, 25)}});
+    append(file, testFormWith(1, {{fourCC("CRNG"), crngData(16384, 1, 10, 25)}}));
     show(file);
     Bytes left = turned(testPalette(0), turns, holdNs);
     ASSERT_NE(left, testPalette(0));

@@ -229,12 +229,7 @@ TEST_F(Show, SaysOnceWhatAFormCannotShow) {
     p.pixels = pix.data();
     p.palette = pal.data();
     p.nPlanes = 6;
-    Bytes ham = beginForm(fourCC("ILBM"));
-    appendChunk(ham, fourCC("BMHD"), bitMapHeaderBytes(bitMapHeaderFor(p, fourCC("ILBM"))));
-    appendChunk(ham, fourCC("CMAP"), pal);
-    appendChunk(ham, fourCC("CAMG"), Bytes{0, 0, 0x08, 0});
-    appendChunk(ham, fourCC("BODY"), ilbmBody(p));
-    finishForm(ham);
+    Bytes ham = formWith(p, fourCC("ILBM"), {{fourCC("CAMG"), Bytes{0, 0, 0x08, 0}}});
     const std::string said = "pictures.lbm, FORM 1: HAM6 colours; it cannot be shown as painted, mkshow converts it\n";
 
     Bytes file = testForm(0);

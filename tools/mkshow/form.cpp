@@ -10,8 +10,6 @@ namespace {
 // Readers skip an ANNO; mkshow finds it to know a .lbm it may replace.
 const char mark[] = "Made by mkshow";
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-
 }  // namespace
 
 std::vector<uint8_t> pbmForm(const ScreenPicture& picture) {
@@ -19,13 +17,7 @@ std::vector<uint8_t> pbmForm(const ScreenPicture& picture) {
     pic.pixels = picture.pixels;
     pic.palette = picture.palette;
     pic.paletteBytes = sizeof picture.palette;
-    Bytes form = beginForm(fourCC("PBM "));
-    appendChunk(form, fourCC("BMHD"), bitMapHeaderBytes(bitMapHeaderFor(pic, fourCC("PBM "))));
-    appendChunk(form, fourCC("CMAP"), picture.palette, sizeof picture.palette);
-    appendChunk(form, fourCC("ANNO"), reinterpret_cast<const uint8_t*>(mark), sizeof mark - 1);
-    appendChunk(form, fourCC("BODY"), pbmBody(pic));
-    finishForm(form);
-    return form;
+    return formWith(pic, fourCC("PBM "), {{fourCC("ANNO"), Bytes(mark, mark + sizeof mark - 1)}});
 }
 
 bool madeByMkshow(const uint8_t* head, size_t size) {

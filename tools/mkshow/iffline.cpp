@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "iff.h"
 
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+namespace {
 
 void set12(uint8_t* entry, uint16_t rgb) {
     entry[0] = uint8_t(((rgb >> 8) & 15) * 17);

@@ -16,20 +16,12 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "iff.h"
 #include "iffline.h"
 #include "readers.h"
 
 namespace {
 
-constexpr uint32_t id(const char (&s)[5]) {
-    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-           uint32_t(uint8_t(s[3]));
-}
-
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-
-constexpr uint32_t camgHam = 0x800, camgHalfBrite = 0x80;
 // Line palettes and the like are small; a chunk claiming more is damaged.
 constexpr uint32_t smallChunkLimit = 16u << 20;
 
@@ -59,17 +51,17 @@ bool readChunk(FILE* f, long long at, uint32_t size, std::vector<uint8_t>& into)
 // bytes before the one BODY, every chunk inside the FORM and the file.
 bool walkForm(FILE* f, long long offset, long long fileSize, Walk& walk, std::string& why) {
     uint8_t head[12];
-    if (!readAt(f, offset, head, 12) || be32(head) != id("FORM")) {
+    if (!readAt(f, offset, head, 12) || be32(head) != fourCC("FORM")) {
         why = "damaged IFF file (it ends in its first FORM's header)";
         return false;
     }
     uint32_t type = be32(head + 8);
-    if (type != id("PBM ") && type != id("ILBM")) {
+    if (type != fourCC("PBM ") && type != fourCC("ILBM")) {
         char name[5] = {char(head[8]), char(head[9]), char(head[10]), char(head[11]), 0};
         why = std::string("an IFF file of type \"") + name + "\", not a picture (mkshow reads FORM PBM and ILBM)";
         return false;
     }
-    walk.pbm = type == id("PBM ");
+    walk.pbm = type == fourCC("PBM ");
     walk.formStart = offset;
     walk.formEnd = offset + 8 + ((long long)be32(head + 4) + 1) / 2 * 2;
     long long end = std::min(walk.formEnd, fileSize);
@@ -83,7 +75,7 @@ bool walkForm(FILE* f, long long offset, long long fileSize, Walk& walk, std::st
         if (data + size > end) walk.tidy = false;
         bool ok = true;
         switch (ck) {
-        case id("BMHD"): {
+        case fourCC("BMHD"): {
             uint8_t b[20];
             ++bmhds;
             if (size != 20 || bodies) walk.tidy = false;
@@ -97,18 +89,18 @@ bool walkForm(FILE* f, long long offset, long long fileSize, Walk& walk, std::st
             walk.xAspect = b[14], walk.yAspect = b[15];
             break;
         }
-        case id("CMAP"): ok = readChunk(f, data, std::min<uint32_t>(size, 768), walk.cmap); break;
-        case id("CAMG"):
+        case fourCC("CMAP"): ok = readChunk(f, data, std::min<uint32_t>(size, 768), walk.cmap); break;
+        case fourCC("CAMG"):
             if (size >= 4) {
                 uint8_t b[4];
                 ok = readAt(f, data, b, 4);
                 walk.camg = be32(b);
             }
             break;
-        case id("SHAM"): ok = readChunk(f, data, size, walk.sham); break;
-        case id("CTBL"): ok = readChunk(f, data, size, walk.ctbl); break;
-        case id("PCHG"): ok = readChunk(f, data, size, walk.pchg); break;
-        case id("BODY"):
+        case fourCC("SHAM"): ok = readChunk(f, data, size, walk.sham); break;
+        case fourCC("CTBL"): ok = readChunk(f, data, size, walk.ctbl); break;
+        case fourCC("PCHG"): ok = readChunk(f, data, size, walk.pchg); break;
+        case fourCC("BODY"):
             if (++bodies == 1) walk.bodyAt = data, walk.bodySize = std::min<long long>(size, fileSize - data);
             walk.bodyFound = true;
             break;
@@ -180,7 +172,7 @@ bool unpackVertical(Body& body, const Walk& walk, std::vector<uint8_t>& planes, 
     for (int p = 0; p < walk.planes; ++p) {
         uint8_t head[8];
         body.read(head, 8);
-        if (body.shortfall || be32(head) != id("VDAT")) {
+        if (body.shortfall || be32(head) != fourCC("VDAT")) {
             why = "damaged IFF picture (its BODY lacks a VDAT chunk for plane " + std::to_string(p) + ")";
             return false;
         }

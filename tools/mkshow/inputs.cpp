@@ -11,12 +11,11 @@
 #include <unistd.h>
 
 #include "form.h"
+#include "iff.h"
 #include "selfexe.h"
 #include "sniff.h"
 
 namespace {
-
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
 struct Head {
     Kind kind = Kind::unknown;

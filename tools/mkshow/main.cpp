@@ -384,7 +384,6 @@ int main(int argc, char** argv) {
     Progress progress;
     progress.on = isatty(2) && pictures.size() > 1;
     int failures = 0;
-    size_t made = 0;
     std::vector<std::string> pieces;
     bool piecesLost = false;
     auto complain = [&](const std::string& line) {
@@ -412,7 +411,6 @@ int main(int argc, char** argv) {
                 complain(r.failure);
                 continue;
             }
-            std::string why;
             if (showMode && piecesLost) {
                 continue;
             } else if (showMode) {
@@ -436,7 +434,6 @@ int main(int argc, char** argv) {
                     out.failed = true;
                 }
             }
-            ++made;
             progress.show(i + 1, pictures.size(), file.path);
         }
         if (!showMode && out.file.stream) {

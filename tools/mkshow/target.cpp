@@ -17,6 +17,8 @@ struct Machine {
 };
 constexpr Machine machines[] = {{"linux-x86_64", 62}, {"linux-arm64", 183}};
 
+}  // namespace
+
 std::string ownDirectory() {
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -24,8 +26,6 @@ std::string ownDirectory() {
     self[n] = 0;
     return directoryOf(self);
 }
-
-}  // namespace
 
 std::string viewerMachine(const std::string& viewerPath) {
     uint8_t header[20];

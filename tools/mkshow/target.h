@@ -11,6 +11,10 @@ std::string viewerMachine(const std::string& viewerPath);
 // The machine mkshow itself runs on.
 std::string thisMachine();
 
+// The folder mkshow's own file is in, where it looks for viewers; "." when
+// the system does not say.
+std::string ownDirectory();
+
 bool knownMachine(const std::string& machine);
 
 // The viewer for machine: for this machine $MKSHOW_VIEWER when set, else

@@ -2,7 +2,6 @@
 #include "webshow.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "outputs.h"
 #include "replace.h"
+#include "target.h"
 
 namespace {
 
@@ -90,13 +90,9 @@ bool isWebShowPath(const std::string& path) {
 
 std::string defaultWebViewerPath() {
     if (const char* env = std::getenv("MKSHOW_WEB_VIEWER"); env && *env) return env;
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "vgashow.html";
-    self[n] = 0;
     // Beside mkshow in a build tree; installed, under share/ beside bin/.
-    std::string beside = directoryOf(self) + "/vgashow.html";
-    std::string installed = directoryOf(self) + "/../share/vgashow/vgashow.html";
+    std::string beside = ownDirectory() + "/vgashow.html";
+    std::string installed = ownDirectory() + "/../share/vgashow/vgashow.html";
     return access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0 ? installed : beside;
 }
 

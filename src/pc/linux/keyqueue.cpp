@@ -10,8 +10,8 @@ static unsigned size = 0;
 
 void pushKey(const PcKey& key) {
     std::lock_guard lock(queueMutex);
-    if (size + unsigned(key.count) > sizeof codes)
-        return;  // type-ahead beyond this is dropped, as a BIOS buffer drops it
+    // Type-ahead beyond this is dropped, as a BIOS buffer drops it.
+    if (size + unsigned(key.count) > sizeof codes) return;
     for (int i = 0; i < key.count; ++i) codes[(head + size++) % sizeof codes] = key.codes[i];
 }
 

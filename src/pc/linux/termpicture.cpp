@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "framepace.h"
 #include "halfblocks.h"
 #include "signalfree.h"
 #include "vga.h"
@@ -119,15 +120,7 @@ static void runDrawing() {
                 writing.store(false);
             }
         }
-        tick.tv_nsec += framePeriodNs;
-        if (tick.tv_nsec >= 1'000'000'000) {
-            tick.tv_nsec -= 1'000'000'000;
-            ++tick.tv_sec;
-        }
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec > tick.tv_sec + 1) tick = now;  // held up long: do not race to catch up
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &tick, nullptr);
+        sleepUntilNextFrame(tick, framePeriodNs);
     }
 }
 

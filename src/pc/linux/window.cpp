@@ -28,6 +28,7 @@
 
 #include "canvas.h"
 #include "ctrlc.h"
+#include "framepace.h"
 #include "keyqueue.h"
 #include "sdlapi.h"
 #include "signalfree.h"
@@ -272,15 +273,7 @@ static void runDisplay(const SdlApi* sdl) {
         if (takeShowTitle(&titleSeen, &title)) setWindowTitleUtf8(sdl, w.window, title.c_str());
         if (changed || w.redraw) draw(w, screen, cursorShown);
         w.redraw = false;
-        next.tv_nsec += framePeriodNs;
-        if (next.tv_nsec >= 1'000'000'000) {
-            next.tv_nsec -= 1'000'000'000;
-            ++next.tv_sec;
-        }
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec > next.tv_sec + 1) next = now;  // held up long: do not race to catch up
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        sleepUntilNextFrame(next, framePeriodNs);
     }
     closeWindow(w);
     std::lock_guard lock(stateMutex);
