@@ -9,7 +9,7 @@
 // keys and statuses of the two.
 const char helpText[] =
     "Usage: vgashow FILE...      show the pictures in each FILE once, in order\n"
-    "       vgashow              show the pictures appended to this program, endlessly\n"
+    "       vgashow              show the pictures appended to this program endlessly\n"
     "       vgashow -a FILE...   append picture files to this program, making a show\n"
     "       vgashow -c           strip this program back to the bare viewer\n"
     "       vgashow --help       this text (also -h)\n"

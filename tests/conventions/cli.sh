@@ -1,9 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The three programs as a Unix user expects them: --help and --version on
-# standard output with status 0, an unknown option named on standard error
-# with status 2; and what each --help says against its manual page (and
-# mkshow's bash completion), so that neither drifts from the other.
+# The three programs as a Unix user expects them: --help (80 columns wide at
+# most) and --version on standard output with status 0, an unknown option
+# named on standard error with status 2; and what each --help says against
+# its manual page (and mkshow's bash completion), so that neither drifts
+# from the other.
 #   cli.sh VERSION path/to/vgashow path/to/mkshow path/to/iffshot SOURCE-DIR
 version=$1 src=$5
 work=$(mktemp -d)
@@ -40,6 +41,8 @@ expect() {
 for p in vgashow mkshow iffshot; do
     expect 0 out "$(./$p --help | head -n 1)" ./$p --help
     head -n 1 out | grep -q "^Usage: $p " || fail "$p --help does not begin with its usage"
+    wide=$(awk 'length > 80' out | head -n 1)
+    [ -z "$wide" ] || fail "$p --help is wider than a terminal of 80 columns: $wide"
     ./$p -h >h.txt 2>&1
     cmp -s out h.txt || fail "$p -h is not $p --help"
     expect 0 out "$p $version" ./$p --version

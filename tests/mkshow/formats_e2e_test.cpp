@@ -141,6 +141,7 @@ TEST_F(MkshowE2e, ABadFileOfEachKindGetsOneLineAndTheOthersAreStillConverted) {
     Result r = mkshow(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(size_t(std::count(r.err.begin(), r.err.end(), '\n')), bad + 1) << r.err;
+    EXPECT_EQ(r.err.find(" )"), std::string::npos) << "a library's line break left in a reason:\n" << r.err;
     for (size_t i = 0; i + 1 < args.size(); ++i)
         EXPECT_NE(r.err.find("Cannot read " + args[i] + ": "), std::string::npos) << args[i] << "\n" << r.err;
     EXPECT_NE(r.err.find(std::to_string(bad) + " of " + std::to_string(bad + 1) + " pictures failed"),

@@ -60,6 +60,16 @@ TEST_F(MkshowE2e, ReplacesALbmOnlyIfItMadeIt) {
     EXPECT_EQ(r.err, "Cannot write " + path("painting.lbm") +
                          ": it is not a picture mkshow made (--force replaces it)\n1 of 1 pictures failed\n");
     EXPECT_TRUE(readBytes(path("painting.lbm")) == theirs);
+    // Given itself, it would be its own output: not even --force writes it.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{path("painting.lbm")}, {"--force", path("painting.lbm")}}) {
+        r = mkshow(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "Cannot write " + path("painting.lbm") +
+                      ": it is one of the pictures (mkshow -o SHOW makes a show of it)\n1 of 1 pictures failed\n");
+        EXPECT_TRUE(readBytes(path("painting.lbm")) == theirs);
+    }
     r = mkshow({"--force", path("painting.png")});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<uint8_t> made = readBytes(path("painting.lbm"));
@@ -95,9 +105,18 @@ TEST_F(MkshowE2e, ASignalTakesAwayWhatMkshowMadeAndEndsItAsTheSignalWould) {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // The signals' default actions, however the tests were started (nohup).
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int s : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, s);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         pid_t pid;
-        ASSERT_EQ(posix_spawn(&pid, MKSHOW, &actions, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(posix_spawn(&pid, MKSHOW, &actions, &attributes, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
         // Once its working folder is there (the user's alone), the pictures are under way.
         bool working = false;
         for (int tries = 0; tries < 2000 && !working; ++tries) {

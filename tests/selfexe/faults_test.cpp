@@ -54,14 +54,16 @@ bool hasHidden(const std::string& where) {
 }
 
 // A program started in cwd: stdin /dev/null, stderr to a file, stdout to a
-// pipe (small, so that its progress lines soon fill it) or to a file.
+// pipe (small, so that its progress lines soon fill it) or to a file. The
+// signals have their default actions, as from a terminal, but for one the
+// caller ignores, as nohup does.
 struct Child {
     pid_t pid = -1;
     int pipe = -1;  // the reading end, when stdout is a pipe
 };
 
 Child start(const std::vector<std::string>& args, const std::string& cwd, const std::string& errPath,
-            const std::string& outPath = "") {
+            const std::string& outPath = "", int ignored = 0) {
     int ends[2] = {-1, -1};
     if (outPath.empty()) {
         if (::pipe2(ends, O_CLOEXEC) != 0) return {};
@@ -76,7 +78,7 @@ Child start(const std::vector<std::string>& args, const std::string& cwd, const 
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        signal(SIGPIPE, SIG_DFL);
+        for (int sig : {SIGPIPE, SIGINT, SIGHUP, SIGTERM}) signal(sig, sig == ignored ? SIG_IGN : SIG_DFL);
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -93,6 +95,13 @@ int finish(Child& child) {
     if (child.pipe >= 0) close(child.pipe);
     child = {};
     return statusOf(waited);
+}
+
+// Reads the child's output to its end, so that it can run to its own end.
+int drainAndFinish(Child& child) {
+    char buffer[4096];
+    while (child.pipe >= 0 && read(child.pipe, buffer, sizeof buffer) > 0) {}
+    return finish(child);
 }
 
 // Whether the child waits in a write to its stdout: its pipe is full.
@@ -274,6 +283,23 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuring,
                          testing::Values(Ending{"Term", SIGTERM}, Ending{"Int", SIGINT}, Ending{"Hup", SIGHUP},
                                          Ending{"Pipe", SIGPIPE}),
                          [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+// A signal that whoever started the run ignores (nohup, a shell's background
+// job) does not end it: the picture is appended whole.
+TEST_F(Faults, ASignalIgnoredAtTheStartStaysIgnored) {
+    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+        const std::string before = core() + picture(4000, 11);
+        spit(exe, before);
+        spit(dir + "/a.lbm", picture(1 << 20, 12));
+        Child child = start({"./myshow", "-a", "a.lbm"}, dir, root + "/err", "", sig);
+        ASSERT_TRUE(waitFor([&] { return hasHidden(dir) && stuckWritingOutput(child); })) << strsignal(sig);
+        kill(child.pid, sig);
+        EXPECT_EQ(drainAndFinish(child), 0) << strsignal(sig);
+        EXPECT_EQ(slurp(root + "/err"), "") << strsignal(sig);
+        EXPECT_TRUE(slurp(exe) == before + picture(1 << 20, 12)) << strsignal(sig);
+        EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.lbm", "myshow"})) << strsignal(sig);
+    }
+}
 
 // Sparse files: sizes past 2 GiB cost no disk.
 std::string sparse(const std::string& path, const std::string& head, off_t size) {

@@ -2,6 +2,8 @@
 // HEIC and AVIF through libheif: the primary picture, turned as its
 // transformations say (libheif applies them, and HEIF's own rotation takes
 // the place of EXIF's). The library gives a whole frame only.
+#include <cctype>
+
 #include <libheif/heif.h>
 
 #include "readers.h"
@@ -24,9 +26,11 @@ heif_reader_grow_status waitFor(int64_t size, void* file) {
 
 bool failed(const heif_error& e, std::string& why) {
     if (e.code == heif_error_Ok) return false;
-    why = e.code == heif_error_Memory_allocation_error
-              ? std::string("too large for the memory available")
-              : std::string("damaged HEIC or AVIF picture (") + e.message + ")";
+    // libheif's messages may end in a line break.
+    std::string message = e.message ? e.message : "";
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
+    why = e.code == heif_error_Memory_allocation_error ? std::string("too large for the memory available")
+                                                       : "damaged HEIC or AVIF picture (" + message + ")";
     return true;
 }
 

@@ -34,7 +34,8 @@ namespace {
 // What --help says is what man/mkshow.1 and the bash completion say: a test
 // compares their options.
 const char usage[] =
-    "Usage: mkshow [-o SHOW] [--fill] [--colors N] [--for M] [--force] PICTURE|FOLDER...\n"
+    "Usage: mkshow [-o SHOW] [--fill] [--colors N] [--for M] [--force] [--viewer V]\n"
+    "              PICTURE|FOLDER...\n"
     "Turns pictures (JPEG, PNG, GIF, BMP, WebP, HEIC, AVIF, TIFF, IFF) into 320 x 200\n"
     "pictures in 256 colours. A folder stands for the pictures in it, in the order of\n"
     "their names; a show, for the pictures it carries.\n"
@@ -42,12 +43,12 @@ const char usage[] =
     "               (without it, each PICTURE gets a .lbm beside it); a SHOW\n"
     "               ending in .html is a web page that plays it in a browser\n"
     "  --fill       fill the screen, cropping what sticks out, instead of black bars\n"
-    "  --colors N   at most N colours a picture, 2 to 256 (default 256; also --colours)\n"
-    "  --for M      make the show for M: linux-x86_64 or linux-arm64 (default: the viewer's,\n"
-    "               else this machine's)\n"
+    "  --colors N   at most N colours a picture, 2 to 256, default 256 (or --colours)\n"
+    "  --for M      make the show for M: linux-x86_64 or linux-arm64 (default: the\n"
+    "               viewer's, else this machine's)\n"
     "  --force      replace SHOW, or a .lbm, even if mkshow did not make it\n"
-    "  --viewer V   the viewer to copy for -o (default: the one for M beside mkshow or in dist/,\n"
-    "               or vgashow.html beside mkshow for a web page)\n"
+    "  --viewer V   the viewer to copy for -o (default: the one for M beside mkshow\n"
+    "               or in dist/, or vgashow.html beside mkshow for a web page)\n"
     "  --help, -h   this text\n"
     "  --version    the version and the licence\n";
 
@@ -323,8 +324,9 @@ int main(int argc, char** argv) {
             if (!file.failure.empty()) continue;
             lbms[f] = lbmPathFor(file.path);
             std::string target = realTarget(lbms[f].c_str()), refusal;
+            // An IFF picture named .lbm would be its own output: a show can take it.
             if (isInput(lbms[f], files, o.pictures) || isInput(target, files, o.pictures))
-                refusal = "it is one of the pictures";
+                refusal = "it is one of the pictures (mkshow -o SHOW makes a show of it)";
             for (size_t k = 0; k < f && refusal.empty(); ++k)
                 if (files[k].failure.empty() && (lbms[k] == lbms[f] || sameFile(lbms[k], lbms[f])))
                     refusal = files[k].path + " makes it too";

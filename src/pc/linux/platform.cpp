@@ -139,11 +139,20 @@ static void handle(int sig, void (*handler)(int), int flags = 0) {
     sigaction(sig, &sa, nullptr);
 }
 
+// A signal that whoever started the program ignores (nohup, a shell's
+// background job) stays ignored: it would not have ended the program.
+static bool ignoredAtStart(int sig) {
+    struct sigaction old;
+    return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
 static void installSignals() {
-    handle(SIGINT, onSigint, SA_RESTART);
+    if (!ignoredAtStart(SIGINT)) handle(SIGINT, onSigint, SA_RESTART);
     handle(SIGTSTP, onSigtstp, SA_RESTART);
     handle(SIGCONT, onSigcont, SA_RESTART);
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) handle(sig, onFatal);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+        if (!ignoredAtStart(sig)) handle(sig, onFatal);
+    handle(SIGABRT, onFatal);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // A crash must not leave the terminal without echo either (the sanitizers
     // keep these signals for their reports).
