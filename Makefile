@@ -11,9 +11,9 @@ TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-de
               xvfb xauth xdotool imagemagick openbox tmux strace x11-utils weston libgl1-mesa-dri procps \
               libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base \
               webp libheif-examples libavif-bin libtiff-tools
-# The web viewer: clang for wasm32-wasi with wasi-libc and libc++, binaryen's
-# wasm-opt for Asyncify.
-WEB_PKGS   := clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
+# The web viewer: clang for wasm32-wasi with wasi-libc and libc++, llvm's ar
+# (GNU ar writes no index a wasm linker reads), binaryen's wasm-opt for Asyncify.
+WEB_PKGS   := clang llvm lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
               libclang-rt-14-dev-wasm32 binaryen
 # The browser tests: Debian's browsers, driven by puppeteer-core (npm ci in
 # tests/web). An npm already on PATH (some nodejs builds carry their own) will do.

@@ -10,3 +10,6 @@ set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 set(VGASHOW_WEB ON)
 # wasi-libc's C++ library has no exceptions; the program throws none.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
+# GNU ar writes no symbol index that wasm-ld reads.
+find_program(CMAKE_AR NAMES llvm-ar llvm-ar-14 REQUIRED)
+find_program(CMAKE_RANLIB NAMES llvm-ranlib llvm-ranlib-14 REQUIRED)
