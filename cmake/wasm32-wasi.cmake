@@ -11,5 +11,8 @@ set(VGASHOW_WEB ON)
 # wasi-libc's C++ library has no exceptions; the program throws none.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
 # GNU ar writes no symbol index that wasm-ld reads.
-find_program(CMAKE_AR NAMES llvm-ar llvm-ar-14 REQUIRED)
-find_program(CMAKE_RANLIB NAMES llvm-ranlib llvm-ranlib-14 REQUIRED)
+# Forced, so a tree first configured before llvm was installed mends too.
+find_program(VGASHOW_LLVM_AR NAMES llvm-ar llvm-ar-14 REQUIRED)
+find_program(VGASHOW_LLVM_RANLIB NAMES llvm-ranlib llvm-ranlib-14 REQUIRED)
+set(CMAKE_AR "${VGASHOW_LLVM_AR}" CACHE FILEPATH "" FORCE)
+set(CMAKE_RANLIB "${VGASHOW_LLVM_RANLIB}" CACHE FILEPATH "" FORCE)
