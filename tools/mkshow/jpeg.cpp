@@ -41,12 +41,28 @@ int orientationOf(jpeg_decompress_struct& info) {
     return 1;
 }
 
-bool nearlyWhole(const jpeg_decompress_struct& info) {
+// Whether the scans still to come can change the picture by no more than
+// `slack` in any coefficient: every coefficient has been seen and lacks at
+// most its lowest bits, worth that little at its quantisation step.
+bool fineEnough(const jpeg_decompress_struct& info) {
+    // Such a coefficient moves a pixel by under one level before the
+    // reduction averages it away: nothing to see, while on photos of the
+    // highest quality it spares half of the decoding (their refinement scans
+    // are most of the file).
+    constexpr int slack = 3;
+    // Where each coefficient of a scan's zigzag order lies in the block.
+    static constexpr int natural[DCTSIZE2] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                              12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                              35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                              58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
     if (!info.coef_bits) return false;
     for (int c = 0; c < info.num_components; ++c) {
-        if (info.coef_bits[c][0] != 0) return false;
-        for (int k = 1; k < DCTSIZE2; ++k)
-            if (info.coef_bits[c][k] < 0 || info.coef_bits[c][k] > 1) return false;
+        const JQUANT_TBL* q = info.comp_info[c].quant_table;
+        if (!q) return false;
+        for (int k = 0; k < DCTSIZE2; ++k) {
+            int bits = info.coef_bits[c][k];
+            if (bits < 0 || bits > 8 || ((1 << bits) - 1) * q->quantval[natural[k]] > slack) return false;
+        }
     }
     return true;
 }
@@ -102,19 +118,21 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    // A progressive JPEG's last scans add the lowest bit of each high
-    // frequency, which reduction to the screen cannot show: once the DC is
-    // whole and every other coefficient lacks at most its lowest bit, the
-    // picture is taken as it then stands and the rest is not decoded.
+    // A progressive JPEG's last scans add the lowest bits of the
+    // coefficients: once those are worth too little to show, the picture is
+    // taken as it then stands and the rest is not decoded. libjpeg's guesses
+    // for the coefficients still missing (block smoothing) would cost time for
+    // nothing the screen shows.
     bool buffered = info.progressive_mode;
     info.buffered_image = buffered;
+    info.do_block_smoothing = FALSE;
     jpeg_start_decompress(&info);
     if (buffered) {
         for (;;) {
             int got;
             do got = jpeg_consume_input(&info);
             while (got != JPEG_SCAN_COMPLETED && got != JPEG_REACHED_EOI && got != JPEG_SUSPENDED);
-            if (got != JPEG_SCAN_COMPLETED || nearlyWhole(info)) break;
+            if (got != JPEG_SCAN_COMPLETED || fineEnough(info)) break;
         }
         jpeg_start_output(&info, info.input_scan_number);
     }
