@@ -42,9 +42,10 @@ int orientationOf(jpeg_decompress_struct& info) {
 }
 
 // Whether the scans still to come can change the picture by no more than
-// `slack` in any coefficient: every coefficient has been seen and lacks at
-// most its lowest bits, worth that little at its quantisation step.
-bool fineEnough(const jpeg_decompress_struct& info) {
+// `slack` in any coefficient that matters at `eighths`/8: every such
+// coefficient has been seen and lacks at most its lowest bits, worth that
+// little at its quantisation step.
+bool fineEnough(const jpeg_decompress_struct& info, int eighths) {
     // Such a coefficient moves a pixel by under one level before the
     // reduction averages it away: nothing to see, while on photos of the
     // highest quality it spares half of the decoding (their refinement scans
@@ -55,11 +56,18 @@ bool fineEnough(const jpeg_decompress_struct& info) {
                                               12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
                                               35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
                                               58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+    // At 2/8 libjpeg's IDCT averages each 4 x 4 pixels in sRGB, and what
+    // lies above a block's three lowest diagonals of frequencies keeps little
+    // share in what the screen shows (0.1 dB of PSNR on the photo where it
+    // applies) while its scan is most of a fine photo's file; at 1/8 only the
+    // DC is read at all. Coefficient (u, v) matters if u + v < diagonals.
+    int diagonals = eighths == 1 ? 1 : eighths == 2 ? 3 : 2 * DCTSIZE;
     if (!info.coef_bits) return false;
     for (int c = 0; c < info.num_components; ++c) {
         const JQUANT_TBL* q = info.comp_info[c].quant_table;
         if (!q) return false;
         for (int k = 0; k < DCTSIZE2; ++k) {
+            if (natural[k] / DCTSIZE + natural[k] % DCTSIZE >= diagonals) continue;
             int bits = info.coef_bits[c][k];
             if (bits < 0 || bits > 8 || ((1 << bits) - 1) * q->quantval[natural[k]] > slack) return false;
         }
@@ -132,7 +140,7 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
             int got;
             do got = jpeg_consume_input(&info);
             while (got != JPEG_SCAN_COMPLETED && got != JPEG_REACHED_EOI && got != JPEG_SUSPENDED);
-            if (got != JPEG_SCAN_COMPLETED || fineEnough(info)) break;
+            if (got != JPEG_SCAN_COMPLETED || fineEnough(info, eighths)) break;
         }
         jpeg_start_output(&info, info.input_scan_number);
     }
