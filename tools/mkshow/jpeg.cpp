@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG through libjpeg-turbo, decoded in the DCT domain at the smallest of
-// its scales (1/8 to 8/8) that still gives four times the pixels the screen shows,
-// so a 48-megapixel photo is never held at full size.
+// its scales 1/8, 2/8, 4/8 and 8/8 that still gives four times the screen's
+// size of it across and down, so a 48-megapixel photo is never held at full
+// size.
 #include <csetjmp>
 #include <cstring>
 
@@ -100,14 +101,21 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    int eighths = 8;
-    while (eighths > 1 && (eighths - 1) / 8.0 >= scale) --eighths;
+    // libjpeg-turbo has vector code for the scales 1/8, 2/8, 4/8 and 8/8
+    // only: the others, in plain C, take longer than the next of those four
+    // does with the reduction of its extra pixels.
+    int eighths = 1;
+    while (eighths < 8 && eighths < 8 * scale) eighths *= 2;
     info.scale_num = unsigned(eighths);
     info.scale_denom = 8;
     // Adobe's CMYK JPEGs store the inks inverted; libjpeg says which it saw.
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     info.dct_method = JDCT_ISLOW;
+    // The reduction that follows smooths the colours' half-size planes more
+    // than libjpeg's own upsampling could (PSNR the same with or without
+    // it), and without it libjpeg takes its faster merged path.
+    info.do_fancy_upsampling = FALSE;
     jpeg_calc_output_dimensions(&info);
 
     // A progressive JPEG keeps every coefficient of the picture until its
