@@ -23,8 +23,8 @@ const Fixture fixtures[] = {
     {"progressive.jpg", "convert $S -quality 92 -interlace JPEG $O", "convert $O PNG24:$R", 38},
     // Its last scans, the lowest bits at the finest steps, are not decoded.
     {"finest.jpg", "convert $S -quality 100 -interlace JPEG $O", "convert $O PNG24:$R", 38},
-    // Wide enough to be decoded at 2/8: nor are its higher frequencies, but
-    // what shows of the squares' edges still is (55 dB; 52 with the DC alone).
+    // Reduced 16 times: nor are its higher frequencies, but what shows of
+    // the squares' edges still is (55 dB; 52 with the DC alone).
     {"finestwide.jpg", "convert -size 5200x400 pattern:checkerboard -quality 100 -interlace JPEG $O",
      "convert $O PNG24:$R", 53},
     {"cmyk.jpg", "convert $S -quality 95 -colorspace CMYK $O", "convert $O -colorspace sRGB PNG24:$R", 35},

@@ -3,6 +3,7 @@
 // its scales 1/8, 2/8, 4/8 and 8/8 that still gives four times the screen's
 // size of it across and down, so a 48-megapixel photo is never held at full
 // size.
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -43,10 +44,11 @@ int orientationOf(jpeg_decompress_struct& info) {
 }
 
 // Whether the scans still to come can change the picture by no more than
-// `slack` in any coefficient that matters at `eighths`/8: every such
+// `slack` in any coefficient that matters, decoded at `eighths`/8 and
+// reduced `reduction` times from its full size to the screen: every such
 // coefficient has been seen and lacks at most its lowest bits, worth that
 // little at its quantisation step.
-bool fineEnough(const jpeg_decompress_struct& info, int eighths) {
+bool fineEnough(const jpeg_decompress_struct& info, int eighths, double reduction) {
     // Such a coefficient moves a pixel by under one level before the
     // reduction averages it away: nothing to see, while on photos of the
     // highest quality it spares half of the decoding (their refinement scans
@@ -57,12 +59,14 @@ bool fineEnough(const jpeg_decompress_struct& info, int eighths) {
                                               12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
                                               35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
                                               58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-    // At 2/8 libjpeg's IDCT averages each 4 x 4 pixels in sRGB, and what
-    // lies above a block's three lowest diagonals of frequencies keeps little
-    // share in what the screen shows (0.1 dB of PSNR on the photo where it
-    // applies) while its scan is most of a fine photo's file; at 1/8 only the
-    // DC is read at all. Coefficient (u, v) matters if u + v < diagonals.
-    int diagonals = eighths == 1 ? 1 : eighths == 2 ? 3 : 2 * DCTSIZE;
+    // Where a screen pixel takes a whole block or more each way, what lies
+    // above the block's three lowest diagonals of frequencies (waves of seven
+    // pixels or shorter) is averaged away by the reduction, but for a small
+    // share in linear light: 0.1 and 0.7 dB of PSNR on the two photos where
+    // it applies, nothing to see, while its scan is half the decoding. At 1/8
+    // only the DC is read at all. Coefficient (u, v) matters if u + v <
+    // diagonals.
+    int diagonals = eighths == 1 ? 1 : reduction >= DCTSIZE ? 3 : 2 * DCTSIZE;
     if (!info.coef_bits) return false;
     for (int c = 0; c < info.num_components; ++c) {
         const JQUANT_TBL* q = info.comp_info[c].quant_table;
@@ -140,6 +144,7 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
     // for the coefficients still missing (block smoothing) would cost time for
     // nothing the screen shows.
     bool buffered = info.progressive_mode;
+    double reduction = std::min(c.cropW / c.outW, c.cropH / c.outH);
     info.buffered_image = buffered;
     info.do_block_smoothing = FALSE;
     jpeg_start_decompress(&info);
@@ -148,7 +153,7 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
             int got;
             do got = jpeg_consume_input(&info);
             while (got != JPEG_SCAN_COMPLETED && got != JPEG_REACHED_EOI && got != JPEG_SUSPENDED);
-            if (got != JPEG_SCAN_COMPLETED || fineEnough(info, eighths)) break;
+            if (got != JPEG_SCAN_COMPLETED || fineEnough(info, eighths, reduction)) break;
         }
         jpeg_start_output(&info, info.input_scan_number);
     }
