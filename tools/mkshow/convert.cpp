@@ -73,8 +73,10 @@ bool planPicture(Conversion& c, const SourceShape& shape, double& minimumScale, 
 }
 
 bool startRows(Conversion& c, int decodedW, int decodedH, size_t decoderBytes, std::string& why) {
-    // The reducer's own buffers: a row, the filter weights and the sums.
-    size_t need = decoderBytes + conversionBytes + (size_t(decodedW) + decodedH) * 40 + size_t(c.outW) * c.outH * 16;
+    // The reducer's own buffers: a row, the filter weights (a column's six
+    // taps in pairs of 8-wide vectors, 96 bytes) and the sums.
+    size_t need = decoderBytes + conversionBytes + size_t(decodedW) * 144 + size_t(decodedH) * 40 +
+                  size_t(c.outW + 1) * c.outH * 16;
     if (c.held) releaseMemory(*c.budget, c.held);
     c.held = 0;
     if (!acquireMemory(*c.budget, need)) {
