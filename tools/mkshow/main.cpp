@@ -253,9 +253,12 @@ struct LbmOutput {
 int main(int argc, char** argv) {
     Options o;
     if (int status = parseArguments(argc, argv, o); status >= 0) return status;
-    // Large buffers go back to the system when freed, and threads share few
-    // heaps: what a conversion held is not kept after it.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Large buffers (a progressive JPEG's coefficients, a big picture's
+    // rows) go back to the system when freed, and threads share few heaps:
+    // what a conversion held is not kept after it. The few megabytes of a
+    // reduction and a palette are used again by the next picture rather
+    // than faulted in afresh (a tenth of the page faults on photos).
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
     mallopt(M_ARENA_MAX, 2);
     creationMask();
 
