@@ -105,8 +105,9 @@ TEST_F(MkshowE2e, OneLbmForOnePictureAndNeverOverAPicture) {
         mkshow({path("a.png"), path("b.png"), path("a.jpg"), path("c.png"), path("in/d.png"), path("also/d.png")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Cannot write " + path("a.lbm") + ": " + path("a.png") + " makes it too\n" + "Cannot write " +
-                         path("c.lbm") + ": it is one of the pictures\n" + "Cannot write " + path("also/d.lbm") + ": " +
-                         path("in/d.png") + " makes it too\n3 of 6 pictures failed\n");
+                         path("c.lbm") + ": it is one of the pictures (mkshow -o SHOW makes a show of it)\n" +
+                         "Cannot write " + path("also/d.lbm") + ": " + path("in/d.png") +
+                         " makes it too\n3 of 6 pictures failed\n");
     EXPECT_TRUE(readBytes(path("b.png")) == b);
     EXPECT_EQ(readForms(path("a.lbm")).size(), 1u);
 }
