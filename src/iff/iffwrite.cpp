@@ -5,24 +5,34 @@
 
 void packByteRun1(const uint8_t* data, size_t n, Bytes& out) {
     // Shortest packing by dynamic programming from the row's end: cost[i] is
-    // the fewest bytes that encode data[i..n). Runs pay 2 bytes for 2..128
-    // equal bytes, literals 1 + length for 1..128 bytes.
+    // the fewest bytes that encode data[i..n). A literal of 1..128 bytes ending
+    // before k costs 1 + (k - i) + cost[k]; a run of 2..128 equal bytes, 2 +
+    // cost[k]. Both ranges of k slide towards the start with i, so a queue
+    // of increasing values gives each minimum at once: linear in the row. On
+    // a tie the shorter packet wins, and a run over a literal.
     std::vector<uint32_t> cost(n + 1, 0);
-    std::vector<uint16_t> runLen(n + 1, 0);
     std::vector<int16_t> choice(n + 1, 0);  // > 0 literal of that length, < 0 run
+    std::vector<uint32_t> lit(n + 1), run(n + 1);
+    size_t litHead = 0, litTail = 0, runHead = 0, runTail = 0;
+    auto litValue = [&](size_t k) { return uint32_t(k) + cost[k]; };
     for (size_t i = n; i-- > 0;) {
-        runLen[i] = (i + 1 < n && data[i + 1] == data[i]) ? uint16_t(runLen[i + 1] + 1) : 1;
-        uint32_t best = UINT32_MAX;
-        int16_t pick = 1;
-        size_t maxRun = std::min<size_t>(runLen[i], 128);
-        for (size_t len = 2; len <= maxRun; ++len) {
-            uint32_t c = 2 + cost[i + len];
-            if (c < best) best = c, pick = int16_t(-len);
+        // k = i + 1 joins the literals' range, k past i + 128 leaves it.
+        while (litTail > litHead && litValue(lit[litTail - 1]) >= litValue(i + 1)) --litTail;
+        lit[litTail++] = uint32_t(i + 1);
+        if (lit[litHead] > i + 128) ++litHead;
+        if (i + 1 < n && data[i + 1] == data[i]) {
+            // Inside a run, k = i + 2 joins; a run stops at the run's end.
+            while (runTail > runHead && cost[run[runTail - 1]] >= cost[i + 2]) --runTail;
+            run[runTail++] = uint32_t(i + 2);
+            if (run[runHead] > i + 128) ++runHead;
+        } else {
+            runHead = runTail = 0;
         }
-        size_t maxLit = std::min<size_t>(n - i, 128);
-        for (size_t len = 1; len <= maxLit; ++len) {
-            uint32_t c = uint32_t(1 + len) + cost[i + len];
-            if (c < best) best = c, pick = int16_t(len);
+        uint32_t best = litValue(lit[litHead]) + 1 - uint32_t(i);
+        int16_t pick = int16_t(lit[litHead] - i);
+        if (runTail > runHead && 2 + cost[run[runHead]] <= best) {
+            best = 2 + cost[run[runHead]];
+            pick = int16_t(-int(run[runHead] - i));
         }
         cost[i] = best;
         choice[i] = pick;

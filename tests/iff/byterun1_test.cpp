@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "fixture.h"
@@ -172,6 +173,52 @@ TEST(PackByteRun1, RoundTripsAndIsShortest) {
         if (!c.row.empty()) unpackByteRun1(s.src, int32_t(c.row.size()), back.data(), uint32_t(back.size()));
         EXPECT_EQ(Bytes(back.begin(), back.begin() + long(c.row.size())), c.row);
         EXPECT_EQ(s.tell(), long(packed.size())) << "no packet reaches past the row";
+    }
+}
+
+// The packing by the plain search over every packet length: the shortest,
+// preferring a run, then the shorter packet, on a tie.
+Bytes packedBySearch(const Bytes& row) {
+    size_t n = row.size();
+    std::vector<uint32_t> cost(n + 1, 0);
+    std::vector<int> choice(n + 1, 0), runLen(n + 1, 0);
+    for (size_t i = n; i-- > 0;) {
+        runLen[i] = i + 1 < n && row[i + 1] == row[i] ? runLen[i + 1] + 1 : 1;
+        uint32_t best = UINT32_MAX;
+        for (int len = 2; len <= std::min(runLen[i], 128); ++len)
+            if (2 + cost[i + size_t(len)] < best) best = 2 + cost[i + size_t(len)], choice[i] = -len;
+        for (int len = 1; len <= int(std::min<size_t>(n - i, 128)); ++len)
+            if (1 + uint32_t(len) + cost[i + size_t(len)] < best)
+                best = 1 + uint32_t(len) + cost[i + size_t(len)], choice[i] = len;
+        cost[i] = best;
+    }
+    Bytes out;
+    for (size_t i = 0; i < n;) {
+        int len = choice[i];
+        out.push_back(uint8_t(len < 0 ? 257 + len : len - 1));
+        if (len < 0) out.push_back(row[i]);
+        if (len > 0) out.insert(out.end(), row.begin() + long(i), row.begin() + long(i) + len);
+        i += size_t(len < 0 ? -len : len);
+    }
+    return out;
+}
+
+TEST(PackByteRun1, PacksAsTheSearchOverEveryLengthDoes) {
+    // Rows of runs and literals of every length around the packets' 128,
+    // mixed at random: the same bytes as the plain search, packet for packet.
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+    for (int trial = 0; trial < 400; ++trial) {
+        Bytes row;
+        size_t width = 1 + next() % 700;
+        while (row.size() < width) {
+            uint32_t kind = next() % 4, len = 1 + next() % (kind == 0 ? 300 : kind == 1 ? 4 : 140);
+            uint8_t v = uint8_t(next() % 3);  // few values: runs meet runs of the same byte
+            for (uint32_t k = 0; k < len && row.size() < width; ++k) row.push_back(kind == 2 ? uint8_t(next() % 5) : v);
+        }
+        Bytes packed;
+        packByteRun1(row.data(), row.size(), packed);
+        ASSERT_EQ(packed, packedBySearch(row)) << "trial " << trial << ", row of " << row.size();
     }
 }
 

@@ -21,6 +21,12 @@ const Fixture fixtures[] = {
     {"palette.png", "convert $S -colors 64 PNG8:$O", "convert $O PNG24:$R", 99},
     {"baseline.jpg", "convert $S -quality 92 $O", "convert $O PNG24:$R", 38},
     {"progressive.jpg", "convert $S -quality 92 -interlace JPEG $O", "convert $O PNG24:$R", 38},
+    // Its last scans, the lowest bits at the finest steps, are not decoded.
+    {"finest.jpg", "convert $S -quality 100 -interlace JPEG $O", "convert $O PNG24:$R", 38},
+    // Reduced 16 times: nor are its higher frequencies, but what shows of
+    // the squares' edges still is (55 dB; 52 with the DC alone).
+    {"finestwide.jpg", "convert -size 5200x400 pattern:checkerboard -quality 100 -interlace JPEG $O",
+     "convert $O PNG24:$R", 53},
     {"cmyk.jpg", "convert $S -quality 95 -colorspace CMYK $O", "convert $O -colorspace sRGB PNG24:$R", 35},
     {"pal.gif", "convert $S -colors 200 $O", "convert $O PNG24:$R", 99},
     {"ilace.gif", "convert $S -colors 200 -interlace GIF $O", "convert $O PNG24:$R", 99},

@@ -87,6 +87,31 @@ TEST_F(MkshowE2e, ReplacesALbmOnlyIfItMadeIt) {
     EXPECT_EQ(names(), (std::vector<std::string>{"copy.iff", "copy.lbm", "painting.lbm", "painting.png"}));
 }
 
+TEST_F(MkshowE2e, OneLbmForOnePictureAndNeverOverAPicture) {
+    // Two pictures of one name: the first makes a.lbm, the second is refused,
+    // also when it comes by another path to the same .lbm. A .lbm that is
+    // one of the pictures by a link is refused too.
+    ASSERT_TRUE(writePng(path("a.png"), quadrants(64, 48)));
+    ASSERT_TRUE(writeJpeg(path("a.jpg"), quadrants(64, 48)));
+    ASSERT_TRUE(writePng(path("b.png"), quadrants(32, 24)));
+    fs::create_symlink("b.png", path("c.lbm"));
+    ASSERT_TRUE(writePng(path("c.png"), quadrants(32, 24)));
+    fs::create_directory(path("in"));
+    ASSERT_TRUE(writePng(path("in/d.png"), quadrants(32, 24)));
+    fs::create_directory_symlink("in", path("also"));
+    ASSERT_EQ(mkshow({path("in/d.png")}).status, 0);  // in/d.lbm, which also/d.png would make too
+    std::vector<uint8_t> b = readBytes(path("b.png"));
+    Result r =
+        mkshow({path("a.png"), path("b.png"), path("a.jpg"), path("c.png"), path("in/d.png"), path("also/d.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot write " + path("a.lbm") + ": " + path("a.png") + " makes it too\n" + "Cannot write " +
+                         path("c.lbm") + ": it is one of the pictures (mkshow -o SHOW makes a show of it)\n" +
+                         "Cannot write " + path("also/d.lbm") + ": " + path("in/d.png") +
+                         " makes it too\n3 of 6 pictures failed\n");
+    EXPECT_TRUE(readBytes(path("b.png")) == b);
+    EXPECT_EQ(readForms(path("a.lbm")).size(), 1u);
+}
+
 TEST_F(MkshowE2e, ASignalTakesAwayWhatMkshowMadeAndEndsItAsTheSignalWould) {
     ASSERT_EQ(shell("cd " + quote(dir) + " && convert -size 3000x2000 gradient:red-blue -depth 8 big.png"), 0);
     std::vector<std::string> inputs;

@@ -21,6 +21,7 @@ namespace {
 constexpr size_t megabyte = size_t(1) << 20;
 // The quantiser, the result and the odd buffer of one conversion.
 constexpr size_t conversionBytes = 4 * megabyte;
+constexpr size_t readBuffer = 64 << 10;
 
 bool turned(int orientation) { return orientation >= 5 && orientation <= 8; }
 
@@ -73,8 +74,10 @@ bool planPicture(Conversion& c, const SourceShape& shape, double& minimumScale, 
 }
 
 bool startRows(Conversion& c, int decodedW, int decodedH, size_t decoderBytes, std::string& why) {
-    // The reducer's own buffers: a row, the filter weights and the sums.
-    size_t need = decoderBytes + conversionBytes + (size_t(decodedW) + decodedH) * 40 + size_t(c.outW) * c.outH * 16;
+    // The reducer's own buffers: a row, the filter weights (a column's six
+    // taps in pairs of 8-wide vectors, 96 bytes) and the sums.
+    size_t need = decoderBytes + conversionBytes + size_t(decodedW) * 144 + size_t(decodedH) * 40 +
+                  size_t(c.outW + 1) * c.outH * 16;
     if (c.held) releaseMemory(*c.budget, c.held);
     c.held = 0;
     if (!acquireMemory(*c.budget, need)) {
@@ -169,6 +172,9 @@ bool convertToScreen(const PictureSource& source, const ConvertOptions& options,
                      ScreenPicture& picture, std::vector<uint8_t>& asItIs, std::string& why) {
     FILE* f = openPicture(source.path.c_str(), why);
     if (!f) return false;
+    // Readers take a few kilobytes at a time: one system call for 16 of them.
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[readBuffer]);
+    if (buffer) std::setvbuf(f, buffer.get(), _IOFBF, readBuffer);
     Conversion c;
     c.options = options;
     c.budget = &budget;

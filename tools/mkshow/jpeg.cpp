@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG through libjpeg-turbo, decoded in the DCT domain at the smallest of
-// its scales (1/8 to 8/8) that still gives four times the pixels the screen shows,
-// so a 48-megapixel photo is never held at full size.
+// its scales 1/8, 2/8, 4/8 and 8/8 that still gives four times the screen's
+// size of it across and down, so a 48-megapixel photo is never held at full
+// size.
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -41,12 +43,39 @@ int orientationOf(jpeg_decompress_struct& info) {
     return 1;
 }
 
-bool nearlyWhole(const jpeg_decompress_struct& info) {
+// Whether the scans still to come can change the picture by no more than
+// `slack` in any coefficient that matters, decoded at `eighths`/8 and
+// reduced `reduction` times from its full size to the screen: every such
+// coefficient has been seen and lacks at most its lowest bits, worth that
+// little at its quantisation step.
+bool fineEnough(const jpeg_decompress_struct& info, int eighths, double reduction) {
+    // Such a coefficient moves a pixel by under one level before the
+    // reduction averages it away: nothing to see, while on photos of the
+    // highest quality it spares half of the decoding (their refinement scans
+    // are most of the file).
+    constexpr int slack = 3;
+    // Where each coefficient of a scan's zigzag order lies in the block.
+    static constexpr int natural[DCTSIZE2] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                              12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                              35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                              58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+    // Where a screen pixel takes a whole block or more each way, what lies
+    // above the block's three lowest diagonals of frequencies (waves of seven
+    // pixels or shorter) is averaged away by the reduction, but for a small
+    // share in linear light: 0.1 and 0.7 dB of PSNR on the two photos where
+    // it applies, nothing to see, while its scan is half the decoding. At 1/8
+    // only the DC is read at all. Coefficient (u, v) matters if u + v <
+    // diagonals.
+    int diagonals = eighths == 1 ? 1 : reduction >= DCTSIZE ? 3 : 2 * DCTSIZE;
     if (!info.coef_bits) return false;
     for (int c = 0; c < info.num_components; ++c) {
-        if (info.coef_bits[c][0] != 0) return false;
-        for (int k = 1; k < DCTSIZE2; ++k)
-            if (info.coef_bits[c][k] < 0 || info.coef_bits[c][k] > 1) return false;
+        const JQUANT_TBL* q = info.comp_info[c].quant_table;
+        if (!q) return false;
+        for (int k = 0; k < DCTSIZE2; ++k) {
+            if (natural[k] / DCTSIZE + natural[k] % DCTSIZE >= diagonals) continue;
+            int bits = info.coef_bits[c][k];
+            if (bits < 0 || bits > 8 || ((1 << bits) - 1) * q->quantval[natural[k]] > slack) return false;
+        }
     }
     return true;
 }
@@ -76,14 +105,21 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    int eighths = 8;
-    while (eighths > 1 && (eighths - 1) / 8.0 >= scale) --eighths;
+    // libjpeg-turbo has vector code for the scales 1/8, 2/8, 4/8 and 8/8
+    // only: the others, in plain C, take longer than the next of those four
+    // does with the reduction of its extra pixels.
+    int eighths = 1;
+    while (eighths < 8 && eighths < 8 * scale) eighths *= 2;
     info.scale_num = unsigned(eighths);
     info.scale_denom = 8;
     // Adobe's CMYK JPEGs store the inks inverted; libjpeg says which it saw.
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     info.dct_method = JDCT_ISLOW;
+    // The reduction that follows smooths the colours' half-size planes more
+    // than libjpeg's own upsampling could (PSNR the same with or without
+    // it), and without it libjpeg takes its faster merged path.
+    info.do_fancy_upsampling = FALSE;
     jpeg_calc_output_dimensions(&info);
 
     // A progressive JPEG keeps every coefficient of the picture until its
@@ -102,19 +138,22 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    // A progressive JPEG's last scans add the lowest bit of each high
-    // frequency, which reduction to the screen cannot show: once the DC is
-    // whole and every other coefficient lacks at most its lowest bit, the
-    // picture is taken as it then stands and the rest is not decoded.
+    // A progressive JPEG's last scans add the lowest bits of the
+    // coefficients: once those are worth too little to show, the picture is
+    // taken as it then stands and the rest is not decoded. libjpeg's guesses
+    // for the coefficients still missing (block smoothing) would cost time for
+    // nothing the screen shows.
     bool buffered = info.progressive_mode;
+    double reduction = std::min(c.cropW / c.outW, c.cropH / c.outH);
     info.buffered_image = buffered;
+    info.do_block_smoothing = FALSE;
     jpeg_start_decompress(&info);
     if (buffered) {
         for (;;) {
             int got;
             do got = jpeg_consume_input(&info);
             while (got != JPEG_SCAN_COMPLETED && got != JPEG_REACHED_EOI && got != JPEG_SUSPENDED);
-            if (got != JPEG_SCAN_COMPLETED || nearlyWhole(info)) break;
+            if (got != JPEG_SCAN_COMPLETED || fineEnough(info, eighths, reduction)) break;
         }
         jpeg_start_output(&info, info.input_scan_number);
     }

@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <malloc.h>
 #include <omp.h>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -156,12 +159,36 @@ bool sameBytes(const std::string& a, const std::string& b) {
     return same;
 }
 
-bool isInput(const std::string& path, const std::vector<InputFile>& files, const std::vector<std::string>& args) {
-    for (const auto& f : files)
-        if (path == f.path || sameFile(path, f.path)) return true;
-    for (const auto& a : args)
-        if (path == a || sameFile(path, a)) return true;
-    return false;
+// A file as the system knows it, whatever the path to it.
+using FileId = std::pair<dev_t, ino_t>;
+std::optional<FileId> fileId(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// The pictures' paths and files, to tell an output from all of them at once
+// (comparing it with each, for each output, is quadratic in the pictures).
+struct Inputs {
+    std::set<std::string> paths;
+    std::set<FileId> files;
+};
+
+Inputs inputsOf(const std::vector<InputFile>& files, const std::vector<std::string>& args) {
+    Inputs in;
+    auto add = [&](const std::string& path) {
+        in.paths.insert(path);
+        if (auto id = fileId(path)) in.files.insert(*id);
+    };
+    for (const auto& f : files) add(f.path);
+    for (const auto& a : args) add(a);
+    return in;
+}
+
+bool isInput(const std::string& path, const Inputs& in) {
+    if (in.paths.count(path)) return true;
+    auto id = fileId(path);
+    return id && in.files.count(*id);
 }
 
 // Why an existing .lbm may not be replaced; empty when it may.
@@ -253,9 +280,12 @@ struct LbmOutput {
 int main(int argc, char** argv) {
     Options o;
     if (int status = parseArguments(argc, argv, o); status >= 0) return status;
-    // Large buffers go back to the system when freed, and threads share few
-    // heaps: what a conversion held is not kept after it.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Large buffers (a progressive JPEG's coefficients, a big picture's
+    // rows) go back to the system when freed, and threads share few heaps:
+    // what a conversion held is not kept after it. The few megabytes of a
+    // reduction and a palette are used again by the next picture rather
+    // than faulted in afresh (a tenth of the page faults on photos).
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
     mallopt(M_ARENA_MAX, 2);
     creationMask();
 
@@ -299,12 +329,13 @@ int main(int argc, char** argv) {
     expandInputs(o.pictures, files, pictures);
 
     // Every refusal comes before any work.
+    Inputs inputs = inputsOf(files, o.pictures);
     std::string showTarget;
     if (showMode) {
         showTarget = realTarget(o.show.c_str());
         struct stat st;
         std::string refusal;
-        if (isInput(o.show, files, o.pictures) || isInput(showTarget, files, o.pictures))
+        if (isInput(o.show, inputs) || isInput(showTarget, inputs))
             refusal = "it is one of the pictures";
         else if (sameFile(o.show, o.viewer))
             refusal = "it is the viewer itself";
@@ -318,22 +349,35 @@ int main(int argc, char** argv) {
         }
     }
     std::vector<std::string> lbms(files.size());
-    if (!showMode)
+    if (!showMode) {
+        // The .lbm files already to be written, by path and by file: the
+        // first picture that makes each.
+        std::map<std::string, size_t> madeAt;
+        std::map<FileId, size_t> madeAsFile;
         for (size_t f = 0; f < files.size(); ++f) {
             InputFile& file = files[f];
             if (!file.failure.empty()) continue;
             lbms[f] = lbmPathFor(file.path);
             std::string target = realTarget(lbms[f].c_str()), refusal;
             // An IFF picture named .lbm would be its own output: a show can take it.
-            if (isInput(lbms[f], files, o.pictures) || isInput(target, files, o.pictures))
+            if (isInput(lbms[f], inputs) || isInput(target, inputs))
                 refusal = "it is one of the pictures (mkshow -o SHOW makes a show of it)";
-            for (size_t k = 0; k < f && refusal.empty(); ++k)
-                if (files[k].failure.empty() && (lbms[k] == lbms[f] || sameFile(lbms[k], lbms[f])))
-                    refusal = files[k].path + " makes it too";
+            if (refusal.empty()) {
+                size_t first = files.size();
+                if (auto at = madeAt.find(lbms[f]); at != madeAt.end()) first = at->second;
+                if (auto id = fileId(lbms[f]))
+                    if (auto as = madeAsFile.find(*id); as != madeAsFile.end()) first = std::min(first, as->second);
+                if (first < files.size()) refusal = files[first].path + " makes it too";
+            }
             if (refusal.empty()) refusal = lbmRefusal(lbms[f], file, o.force);
             if (!refusal.empty()) file.failure = "Cannot write " + lbms[f] + ": " + refusal;
             lbms[f] = target;
+            if (file.failure.empty()) {
+                madeAt.emplace(target, f);
+                if (auto id = fileId(target)) madeAsFile.emplace(*id, f);
+            }
         }
+    }
 
     std::string workDir;
     installCleanup();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -95,10 +96,23 @@ bool shrinkBegin(Shrink& s, int width, int height, double srcX, double srcY, dou
     s.down = axisWeights(height, srcY, srcH, dstH);
     s.colLo = s.across.first.front();
     s.colHi = s.across.first.back() + s.across.count.back() - 1;
-    // Only the columns some filter takes are kept, from colLo on.
-    s.rowLinear.assign(size_t(s.colHi - s.colLo + 1) * 3, 0.0f);
-    s.narrow.assign(size_t(dstW) * 3, 0.0f);
-    s.sums.assign(size_t(dstW) * dstH * 3, 0.0f);
+    s.pairs.clear();
+    s.pairOffset.clear();
+    for (int j = 0; j < dstW; ++j) {
+        s.pairOffset.push_back(int(s.pairs.size()));
+        const float* w = &s.across.weights[size_t(s.across.offset[j])];
+        int n = s.across.count[j];
+        for (int k = 0; k < n; k += 2) {
+            s.pairs.insert(s.pairs.end(), 4, w[k]);
+            s.pairs.insert(s.pairs.end(), 4, k + 1 < n ? w[k + 1] : 0.0f);
+        }
+    }
+    // Only the columns some filter takes are kept, from colLo on; the spare
+    // pixel after them is what an odd count's last pair reads beside its tap.
+    s.rowLinear.assign(size_t(s.colHi - s.colLo + 2), Light{});
+    s.stride = (dstW + 1) & ~1;
+    s.narrow.assign(size_t(s.stride), Light{});
+    s.sums.assign(size_t(s.stride) * dstH, Light{});
     return true;
 }
 
@@ -129,71 +143,113 @@ std::pair<int, int> rowsTaking(const AxisWeights& down, int y) {
     return {lo, a};
 }
 
+// Two pixels in linear light, for 8-wide vector arithmetic where the
+// processor has it (and two 4-wide steps where it does not). Everything on
+// them is inlined, so the ABI for passing them without AVX, which GCC warns
+// of, never comes into play.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float Light2 __attribute__((vector_size(32)));
+
+inline __attribute__((always_inline)) Light2 load2(const void* p) {
+    Light2 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The row filtered across into `narrow`, and added with weight `w[i]` to
+// each destination row i that takes it.
+inline __attribute__((always_inline)) void filterRow(Shrink& s, int iLo, int iHi, int y) {
+    const Light* row = s.rowLinear.data();
+    for (int j = 0; j < s.dstW; ++j) {
+        const float* w = &s.pairs[size_t(s.pairOffset[j])];
+        const Light* src = row + (s.across.first[j] - s.colLo);
+        int pairs = (s.across.count[j] + 1) / 2, p = 0;
+        // Two pairs a step, in two sums, so that the additions overlap.
+        Light2 a = {}, b = {};
+        for (; p + 1 < pairs; p += 2) {
+            a += load2(w + p * 8) * load2(src + p * 2);
+            b += load2(w + p * 8 + 8) * load2(src + p * 2 + 2);
+        }
+        if (p < pairs) a += load2(w + p * 8) * load2(src + p * 2);
+        a += b;
+        Light even, odd;
+        std::memcpy(&even, &a, sizeof even);
+        std::memcpy(&odd, reinterpret_cast<const char*>(&a) + sizeof even, sizeof odd);
+        s.narrow[size_t(j)] = even + odd;
+    }
+    for (int i = iLo; i < iHi; ++i) {
+        float w = s.down.weights[size_t(s.down.offset[i]) + size_t(y - s.down.first[i])];
+        Light* sum = &s.sums[size_t(i) * size_t(s.stride)];
+        const Light* narrow = s.narrow.data();
+        for (int j = 0; j < s.stride; j += 2) {
+            Light2 v = load2(sum + j) + w * load2(narrow + j);
+            std::memcpy(sum + j, &v, sizeof v);
+        }
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void filterRowAvx2(Shrink& s, int iLo, int iHi, int y) { filterRow(s, iLo, iHi, y); }
+void filterRowPlain(Shrink& s, int iLo, int iHi, int y) { filterRow(s, iLo, iHi, y); }
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+#pragma GCC diagnostic pop
+
 }  // namespace
 
 void shrinkRow(Shrink& s, int y, const uint8_t* pixels, int channels, int x0, int step) {
     auto [iLo, iHi] = rowsTaking(s.down, y);
     if (iLo >= iHi) return;
     const auto& lin = linearTable();
-    float* row = s.rowLinear.data();  // from column colLo on
+    Light* row = s.rowLinear.data();  // from column colLo on
     // A sparse row (one pass of an interlaced picture) leaves the columns of
     // other passes at zero: they add their share when their own rows come.
     bool sparse = x0 != 0 || step != 1;
-    if (sparse) std::fill(s.rowLinear.begin(), s.rowLinear.end(), 0.0f);
-    auto toLinear = [&](int x, const uint8_t* p) {
-        float* out = row + size_t(x - s.colLo) * 3;
+    if (sparse) std::fill(s.rowLinear.begin(), s.rowLinear.end(), Light{});
+    auto toLinear = [&](const uint8_t* p) {
         if (channels == 4 && p[3] != 255) {
             // Laid on black as every viewer lays it, in sRGB: what a browser
             // shows of the picture over black.
             unsigned a = p[3];
-            out[0] = lin[(p[0] * a + 127) / 255];
-            out[1] = lin[(p[1] * a + 127) / 255];
-            out[2] = lin[(p[2] * a + 127) / 255];
-        } else {
-            out[0] = lin[p[0]];
-            out[1] = lin[p[1]];
-            out[2] = lin[p[2]];
+            return Light{lin[(p[0] * a + 127) / 255], lin[(p[1] * a + 127) / 255], lin[(p[2] * a + 127) / 255], 0};
         }
+        return Light{lin[p[0]], lin[p[1]], lin[p[2]], 0};
     };
     if (sparse) {
         for (int k = 0, x = x0; x < s.width; ++k, x += step)
-            if (x >= s.colLo && x <= s.colHi) toLinear(x, pixels + size_t(k) * channels);
-    } else {
+            if (x >= s.colLo && x <= s.colHi) row[x - s.colLo] = toLinear(pixels + size_t(k) * channels);
+    } else if (channels == 3) {
         // Only the columns some filter takes are brought to linear light.
-        for (int x = s.colLo; x <= s.colHi; ++x) toLinear(x, pixels + size_t(x) * channels);
+        const uint8_t* p = pixels + size_t(s.colLo) * 3;
+        for (int x = s.colLo; x <= s.colHi; ++x, p += 3) row[x - s.colLo] = Light{lin[p[0]], lin[p[1]], lin[p[2]], 0};
+    } else {
+        for (int x = s.colLo; x <= s.colHi; ++x) row[x - s.colLo] = toLinear(pixels + size_t(x) * channels);
     }
-    float* narrow = s.narrow.data();
-    for (int j = 0; j < s.dstW; ++j) {
-        const float* w = &s.across.weights[s.across.offset[j]];
-        const float* src = row + size_t(s.across.first[j] - s.colLo) * 3;
-        int n = s.across.count[j], k = 0;
-        // Two taps a step, in two sums each, so the work overlaps.
-        float r0 = 0, g0 = 0, b0 = 0, r1 = 0, g1 = 0, b1 = 0;
-        for (; k + 1 < n; k += 2, src += 6) {
-            r0 += w[k] * src[0], g0 += w[k] * src[1], b0 += w[k] * src[2];
-            r1 += w[k + 1] * src[3], g1 += w[k + 1] * src[4], b1 += w[k + 1] * src[5];
-        }
-        if (k < n) r0 += w[k] * src[0], g0 += w[k] * src[1], b0 += w[k] * src[2];
-        narrow[j * 3 + 0] = r0 + r1;
-        narrow[j * 3 + 1] = g0 + g1;
-        narrow[j * 3 + 2] = b0 + b1;
-    }
-    size_t rowFloats = size_t(s.dstW) * 3;
-    for (int i = iLo; i < iHi; ++i) {
-        float w = s.down.weights[size_t(s.down.offset[i]) + size_t(y - s.down.first[i])];
-        float* sum = &s.sums[size_t(i) * rowFloats];
-        for (size_t c = 0; c < rowFloats; ++c) sum[c] += w * narrow[c];
-    }
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (haveAvx2())
+        filterRowAvx2(s, iLo, iHi, y);
+    else
+        filterRowPlain(s, iLo, iHi, y);
+#else
+    filterRow(s, iLo, iHi, y);
+#endif
 }
 
 std::vector<uint8_t> shrinkFinish(const Shrink& s) {
     std::vector<uint8_t> result(size_t(s.dstW) * s.dstH * 4);
-    for (size_t i = 0, n = size_t(s.dstW) * s.dstH; i < n; ++i) {
-        result[i * 4 + 0] = linearToSrgb(s.sums[i * 3 + 0]);
-        result[i * 4 + 1] = linearToSrgb(s.sums[i * 3 + 1]);
-        result[i * 4 + 2] = linearToSrgb(s.sums[i * 3 + 2]);
-        result[i * 4 + 3] = 255;
-    }
+    for (int y = 0; y < s.dstH; ++y)
+        for (int x = 0; x < s.dstW; ++x) {
+            const Light& v = s.sums[size_t(y) * size_t(s.stride) + size_t(x)];
+            uint8_t* out = &result[(size_t(y) * size_t(s.dstW) + size_t(x)) * 4];
+            out[0] = linearToSrgb(v[0]);
+            out[1] = linearToSrgb(v[1]);
+            out[2] = linearToSrgb(v[2]);
+            out[3] = 255;
+        }
     return result;
 }
 

@@ -23,16 +23,25 @@ struct AxisWeights {
 };
 AxisWeights axisWeights(int sourceSize, double sourceStart, double sourceLength, int destinationSize);
 
+// A pixel in linear light: red, green, blue and a lane kept at 0, so that a
+// pixel is one step of the processor's vector arithmetic.
+typedef float Light __attribute__((vector_size(16)));
+
 // A picture reduced as its rows arrive, in any order, so that no reader needs
 // the whole picture in memory: each source row is filtered across at once and
 // added, with its vertical weight, to every destination row that takes it.
 struct Shrink {
     int width = 0, height = 0, dstW = 0, dstH = 0;
     AxisWeights across, down;
+    // The across weights two taps at a time, each weight four times over, so
+    // that one step of 8-wide vector arithmetic takes two whole pixels.
+    std::vector<float> pairs;
+    std::vector<int> pairOffset;  // where destination pixel j's pairs begin
     int colLo = 0, colHi = 0;
-    std::vector<float> rowLinear;  // width * 3: one source row in linear light
-    std::vector<float> narrow;     // dstW * 3: that row filtered across
-    std::vector<float> sums;       // dstW * dstH * 3
+    int stride = 0;                // dstW rounded up to pairs
+    std::vector<Light> rowLinear;  // one source row, from column colLo to colHi, and a spare 0
+    std::vector<Light> narrow;     // stride: that row filtered across
+    std::vector<Light> sums;       // stride * dstH
 };
 
 // The source is width x height; (srcX, srcY, srcW, srcH) of it becomes dstW x dstH.
