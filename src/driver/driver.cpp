@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -36,10 +37,12 @@ static const char* lostWithoutOwnFile(int argc, char** argv) {
 }
 
 [[noreturn]] static void cannotReadOwnFile(const char* exe, int why, const char* lost) {
+    char text[PATH_MAX + 200];
     if (*exe)
-        std::fprintf(stderr, "Cannot read its own file %s (%s): %s\n", exe, std::strerror(why), lost);
+        std::snprintf(text, sizeof text, "Cannot read its own file %s (%s): %s\n", exe, std::strerror(why), lost);
     else
-        std::fprintf(stderr, "Cannot find its own file (is /proc mounted?): %s\n", lost);
+        std::snprintf(text, sizeof text, "Cannot find its own file (is /proc mounted?): %s\n", lost);
+    tellFailure(text);
     exitProgram(1);
 }
 
@@ -67,16 +70,17 @@ int vgashowMain(int argc, char** argv) {
     // Self-contained mode: the pictures behind the core, endlessly.
     if (nothingAppended(exe, coreLength)) {
         // A page cannot append to itself: the person who opened it needs mkshow.
+        char text[2 * PATH_MAX + 200];
         if (showIsPage())
-            std::fputs(
-                "No pictures are in this page: it is the empty viewer of web shows. Make a web show "
-                "with mkshow: \"mkshow -o holiday.html PICTURE...\"\n",
-                stderr);
+            std::snprintf(text, sizeof text,
+                          "No pictures are in this page: it is the empty viewer of web shows. Make a web show "
+                          "with mkshow: \"mkshow -o holiday.html PICTURE...\"\n");
         else
-            std::fprintf(stderr,
-                         "No pictures are appended to %s: add some with \"%s -a PICTURE.lbm...\", "
-                         "or make a show with mkshow\n",
-                         exe, exe);
+            std::snprintf(text, sizeof text,
+                          "No pictures are appended to %s: add some with \"%s -a PICTURE.lbm...\", "
+                          "or make a show with mkshow\n",
+                          exe, exe);
+        tellFailure(text);
         exitProgram(2);
     }
     for (const char* text :

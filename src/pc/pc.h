@@ -51,6 +51,10 @@ void startPlatform();
 // The running executable's absolute path, resolved once at start; empty
 // when the system does not tell it.
 const std::string& ownExecutablePath();
+// A failure that ends the program, a line or two: on standard error and,
+// where nobody would read that (started from a desktop: no terminal to show
+// errors or give keys), also in a message box until it is dismissed.
+void tellFailure(const char* text);
 // True where the show is a web page: its file is read only, and only mkshow
 // puts pictures into it.
 bool showIsPage();

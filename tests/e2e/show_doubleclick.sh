@@ -4,7 +4,8 @@
 # standard input /dev/null or closed, no terminal): the window opens at once
 # in text mode showing the introduction in the VGA font, with the show's own
 # icon and name; a key in the window begins the show, whose picture is exact
-# in the hold; closing the window or Ctrl+C ends it with status 0.
+# in the hold; closing the window or Ctrl+C ends it with status 0. The
+# bare viewer double-clicked says why it ends in a box on the desktop.
 # Usage: show_doubleclick.sh path/to/vgashow path/to/iffshot path/to/textcompare
 vgashow=$1 iffshot=$2 textcompare=$3
 . "$(dirname "$0")/xserver.sh"
@@ -72,4 +73,21 @@ expectIntroduction "$id" "closed"
 xdotool windowfocus --sync "$id" key ctrl+c
 status=$(showStatus "$work/closed" 15)
 [ "$status" = 0 ] || fail "Ctrl+C at the prompt: status '$status', not 0"
+
+# The bare viewer, double-clicked: the reason is on the desktop until the
+# box is dismissed, then it ends with its status.
+cp "$vgashow" "$work/bare"
+startShow "$work/bare" setsid "$work/bare"
+# The box says neither its process nor its class: it is found by its name.
+for _ in $(seq 150); do
+    id=$(xwininfo -root -tree | awk '/"bare": /{print $1; exit}')
+    [ -n "$id" ] && break
+    sleep 0.1
+done
+[ -n "$id" ] || fail "the bare viewer shows no box named after it: $(cat "$work/bare.err")"
+[ "$(showStatus "$work/bare" 1)" = "" ] || fail "the bare viewer ended before its message was dismissed"
+xdotool windowfocus --sync "$id" key Return
+status=$(showStatus "$work/bare" 15)
+[ "$status" = 2 ] || fail "the dismissed message: status '$status', not 2"
+grep -q "^No pictures are appended to $work/bare" "$work/bare.err" || fail "standard error lacks the reason: $(cat "$work/bare.err")"
 echo "double-click tests passed"

@@ -121,6 +121,9 @@ void exitProgram(int status) {
 const std::string& ownExecutablePath() { return fakePc.exePath; }
 bool showIsPage() { return fakePc.showIsPage; }
 
+// Standard error is what the tests read.
+void tellFailure(const char* text) { std::fputs(text, stderr); }
+
 // Tests end by returning, never by a signal.
 void removeOnSignal(const char*) {}
 void keepOnSignal(const char*) {}

@@ -17,6 +17,7 @@
 #include "display.h"
 #include "keyqueue.h"
 #include "pc.h"
+#include "sdlapi.h"
 #include "terminal.h"
 
 BusClock busClock;
@@ -256,3 +257,21 @@ void exitProgram(int status) {
 
 const std::string& ownExecutablePath() { return exePath; }
 bool showIsPage() { return false; }
+
+void tellFailure(const char* text) {
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+    if (isatty(STDERR_FILENO)) return;
+    // One look at standard input tells /dev/null (or a closed one) from a
+    // terminal or pipe that someone reads the program's words beside.
+    pollTerminal();
+    if (terminalMayGiveKeys()) return;
+    const char* why;
+    const SdlApi* sdl = loadSdl(&why);
+    if (!sdl) return;
+    std::string message(text);
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    const char* name = std::strrchr(exePath.c_str(), '/');
+    // Fails by itself where there is no desktop; standard error has it then.
+    sdl->ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, name ? name + 1 : "vgashow", message.c_str(), nullptr);
+}

@@ -29,6 +29,7 @@ struct SdlApi {
     SDL_Surface* (*CreateRGBSurfaceWithFormatFrom)(void*, int, int, int, int, Uint32);
     void (*FreeSurface)(SDL_Surface*);
     void (*SetWindowIcon)(SDL_Window*, SDL_Surface*);
+    int (*ShowSimpleMessageBox)(Uint32, const char*, const char*, SDL_Window*);
 };
 
 // Loads the library once; on failure returns null and sets *why to a

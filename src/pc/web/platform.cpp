@@ -82,6 +82,9 @@ void exitProgram(int status) {
 const std::string& ownExecutablePath() { return exePath; }
 bool showIsPage() { return true; }
 
+// Standard error is shown on the page.
+void tellFailure(const char* text) { std::fputs(text, stderr); }
+
 // No signal ends a page, and its one file is read only: nothing to remove.
 void removeOnSignal(const char*) {}
 void keepOnSignal(const char*) {}
