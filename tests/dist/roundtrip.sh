@@ -12,17 +12,8 @@ shift
 runner=""
 for word in "$@"; do runner="$runner '$word'"; done
 
-work=$(mktemp -d "${VGASHOW_WORKDIR:-/tmp}/vgashow-roundtrip-XXXXXX") || exit 1
-sock="$work/tmux.sock"
-trap 'tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*"
-    if [ -S "$sock" ]; then
-        echo "--- pane:"
-        tmux -S "$sock" capture-pane -p 2>/dev/null
-    fi
-    exit 1
-}
+e2e=$(cd "$(dirname "$0")/../e2e" && pwd)
+. "$e2e/work.sh"
 inTarget() { (cd "$work" && eval "$runner" '"$@"'); }
 # Polls a condition for up to 30 s: emulated or not, a slow machine gets time.
 waitFor() {

@@ -4,7 +4,10 @@
 # (for the tests that start one), all of it cleaned up on every exit; fail,
 # which shows the pane where there is one; pixel; and the polling waits.
 # Scripts outside tests/e2e set e2e to its path first.
-work=$(mktemp -d)
+# $VGASHOW_WORKDIR puts it where the program under test can see it (another
+# system's root).
+if [ -n "$VGASHOW_WORKDIR" ]; then work=$(mktemp -d "$VGASHOW_WORKDIR/vgashow-XXXXXX"); else work=$(mktemp -d); fi
+[ -d "$work" ] || exit 1
 sock="$work/tmux.sock"
 pids=""
 cleanup() {
