@@ -21,7 +21,7 @@ BROWSER_PKGS := chromium firefox-esr nodejs $(if $(shell command -v npm),,npm)
 # Real photos and the tool mkshow is measured beside.
 BENCH_PKGS := mate-backgrounds libvips-tools time
 # The arm64 viewer: Debian's cross compiler and, unpacked into its build tree
-# rather than installed, SDL2's arm64 headers (tools/unpack-deb.sh says why);
+# rather than installed, SDL2's arm64 headers (deps/unpack-deb.sh says why);
 # its tests run under qemu-user, the x86-64 one's also in a Debian 13 root.
 DIST_PKGS  := g++-aarch64-linux-gnu
 DIST_TEST_PKGS := qemu-user-static libgtest-dev:arm64 debootstrap
@@ -41,18 +41,18 @@ MAKEFLAGS += --no-print-directory
 all: build
 
 deps-build:
-	@sh tools/ensure-packages.sh $(BUILD_PKGS) $(WEB_PKGS)
+	@sh deps/ensure-packages.sh $(BUILD_PKGS) $(WEB_PKGS)
 
 deps-dist: deps-build
-	@sh tools/ensure-arch.sh arm64
-	@sh tools/ensure-packages.sh $(DIST_PKGS)
-	@sh tools/unpack-deb.sh libsdl2-dev:arm64 build-arm64/sdl2
+	@sh deps/ensure-arch.sh arm64
+	@sh deps/ensure-packages.sh $(DIST_PKGS)
+	@sh deps/unpack-deb.sh libsdl2-dev:arm64 build-arm64/sdl2
 
 deps-test: deps-build
-	@sh tools/ensure-packages.sh $(TEST_PKGS) $(BROWSER_PKGS)
+	@sh deps/ensure-packages.sh $(TEST_PKGS) $(BROWSER_PKGS)
 
 deps-dist-test: deps-dist
-	@sh tools/ensure-packages.sh $(DIST_TEST_PKGS)
+	@sh deps/ensure-packages.sh $(DIST_TEST_PKGS)
 
 tests/web/node_modules: tests/web/package.json tests/web/package-lock.json
 	cd tests/web && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null
@@ -71,7 +71,7 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 demo: build
-	sh tools/make-demo.sh build
+	sh demo/make-demo.sh build
 
 # The viewers to hand out, stripped: glibc 2.34 or newer, x86-64 and arm64.
 dist: deps-dist
@@ -103,7 +103,7 @@ test: deps-test deps-dist-test web tests/web/node_modules
 	cd build-arm64 && ctest --output-on-failure -j $(JOBS) -L 'unit|dist'
 
 bench: deps-test web tests/web/node_modules
-	@sh tools/ensure-packages.sh $(BENCH_PKGS)
+	@sh deps/ensure-packages.sh $(BENCH_PKGS)
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON -DVGASHOW_BENCH=ON $(WEB_VIEWER) >/dev/null
 	cmake --build build -j $(JOBS)
 	sh bench/run-all.sh build

@@ -119,7 +119,7 @@ compare "the exit statuses of vgashow --help (<) and man/vgashow.1 (>)" help-sta
 # mkshow's bash completion offers exactly the options of its --help.
 if command -v bash >/dev/null; then
     bash -c '. "$1"; COMP_WORDS=(mkshow -); COMP_CWORD=1; _mkshow; printf "%s\n" "${COMPREPLY[@]}"' \
-        - "$src/tools/mkshow/completion.bash" | sort -u >completion-options
+        - "$src/src/mkshow/completion.bash" | sort -u >completion-options
     ./mkshow --help | options >help-options
     compare "the options of mkshow --help (<) and its completion (>)" help-options completion-options
 fi

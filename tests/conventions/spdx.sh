@@ -17,7 +17,7 @@ for f in $files; do
     *) head -c 2 "$f" | grep -q '^#!' || continue ;;
     esac
     case $f in
-    tools/mkshow/* | tests/mkshow/* | bench/mkshow/*) want=GPL-3.0-or-later ;;
+    src/mkshow/* | tests/mkshow/* | bench/mkshow/*) want=GPL-3.0-or-later ;;
     # The VGA font's glyphs keep their own (X11, MIT-like) licence.
     src/pc/linux/vgafont.cpp) want=X11 ;;
     *) want=MIT ;;

@@ -4,7 +4,7 @@
 # wide and portrait), turns them into a self-contained slideshow with mkshow,
 # adds a chunky PBM from the project's own IFF writer with the show's own -a,
 # makes the same show as a web page (build/demo-show.html) and runs it.
-#   sh tools/make-demo.sh BUILD-DIR
+#   sh demo/make-demo.sh BUILD-DIR
 set -e
 build=${1:-build}
 photos=$build/demo
