@@ -459,7 +459,7 @@ int main(int argc, char** argv) {
                 continue;
             } else if (showMode) {
                 std::string piece = workDir + "/" + std::to_string(i) + ".lbm";
-                int fd = open(piece.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                int fd = createExclusive(piece, 0600);
                 bool ok = fd >= 0 && write(fd, r.form.data(), r.form.size()) == ssize_t(r.form.size());
                 if (fd >= 0 && close(fd) != 0) ok = false;
                 if (!ok) {
