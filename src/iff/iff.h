@@ -115,8 +115,7 @@ constexpr RowEdge exactRowEdge{false, 0};
 // (and, unless the edge keeps the last packet whole, within `count`); the
 // rest is consumed and dropped. Once the data ends, every byte still owed to
 // the row is the edge's missing byte.
-void unpackByteRun1(ByteSource& stream, int32_t count, uint8_t* dest, uint32_t destSize,
-                    RowEdge edge = viewerRowEdge);
+void unpackByteRun1(ByteSource& stream, int32_t count, uint8_t* dest, uint32_t destSize, RowEdge edge = viewerRowEdge);
 
 // Body decoders: called at the first byte of the BODY data, they read the
 // rows the header describes and keep the widthLimit x heightLimit window.
