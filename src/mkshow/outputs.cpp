@@ -53,6 +53,12 @@ std::optional<FileId> fileId(const std::string& path) {
     return FileId{st.st_dev, st.st_ino};
 }
 
+// Both name the same existing file (also through links or other spellings).
+bool sameFile(const std::string& a, const std::string& b) {
+    auto id = fileId(a);
+    return id && id == fileId(b);
+}
+
 bool isInput(const std::string& path, const Inputs& in) {
     if (in.paths.count(path)) return true;
     auto id = fileId(path);
@@ -81,11 +87,6 @@ mode_t creationMask() {
         return m;
     }();
     return mask;
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::string lbmPathFor(const std::string& input) {

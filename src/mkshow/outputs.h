@@ -13,9 +13,6 @@
 #include "inputs.h"
 #include "replace.h"
 
-// Both name the same existing file (also through links or other spellings).
-bool sameFile(const std::string& a, const std::string& b);
-
 // "dir/photo.jpg" -> "dir/photo.lbm".
 std::string lbmPathFor(const std::string& input);
 
