@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The one ByteRun1 unpacker, unpackRow, and a faster way into it for rows
-// that fit RowBuffer. Its loops are three speeds of the same rule, kept apart
-// because a picture's time is spent in them: packets that lie whole in the
-// source's buffer are taken there in place (into RowBuffer with wide stores
-// that may run up to 15 bytes past a packet, which only its spare room
-// allows; elsewhere through the row's window), and near the end of the
-// buffered data the general loop takes the rest byte by byte. The tests hold
-// the three to the same bytes and the same stream position.
+// that fit RowBuffer. Its three loops are three speeds of the same rule, kept
+// apart because a picture's time is spent in them: packets that lie whole in
+// the source's buffer are taken there in place, into RowBuffer in whole
+// 16-byte stores (which only the room it keeps past a row allows) or else
+// through the row's window; near the end of the buffered data the general
+// loop takes the rest, byte by byte where it must. The tests hold the three
+// to the same bytes and the same stream position.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
