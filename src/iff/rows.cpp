@@ -95,29 +95,34 @@ struct RowCursor {
         return at;
     }
 
-    // The next n bytes of the row, each kept span given to
-    // store(destination, offset within the n, length).
-    template <class Store>
-    void place(uint32_t n, Store store) {
+    // The next n bytes of the row, span by span: take(destination, length)
+    // for each, the destination null where the span is dropped.
+    template <class Take>
+    void place(uint32_t n, Take take) {
         if (uint8_t* at = inside(n)) {
-            store(at, 0, n);
+            take(at, n);
             return;
         }
-        for (uint32_t done = 0; done < n;) {
+        while (n) {
             uint32_t len;
-            uint8_t* at = span(n - done, len);
-            if (at) store(at, done, len);
-            done += len;
+            uint8_t* at = span(n, len);
+            take(at, len);
+            n -= len;
             if (!at && segment >= w.segments) return;
         }
     }
 
     void run(uint8_t value, uint32_t n) {
-        place(n, [value](uint8_t* at, uint32_t, uint32_t len) { fill(at, value, len); });
+        place(n, [value](uint8_t* at, uint32_t len) {
+            if (at) fill(at, value, len);
+        });
     }
 
     void copyFrom(const uint8_t* src, uint32_t n) {
-        place(n, [src](uint8_t* at, uint32_t from, uint32_t len) { copyBytes(at, src + from, len); });
+        place(n, [&src](uint8_t* at, uint32_t len) {
+            if (at) copyBytes(at, src, len);
+            src += len;
+        });
     }
 
     // n bytes from the stream; false once the data has ended, the missing
