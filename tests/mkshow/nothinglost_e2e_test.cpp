@@ -8,8 +8,8 @@
 namespace {
 
 // A sanitizer's shadow memory does not fit under an address-space limit, so
-// the sanitizer build leaves out the runs under one.
-#if defined(__SANITIZE_ADDRESS__)
+// the sanitizer builds leave out the runs under one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool addressSpaceLimits = false;
 #else
 constexpr bool addressSpaceLimits = true;
