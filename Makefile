@@ -97,7 +97,7 @@ test: deps-test deps-dist-test web tests/web/node_modules
 	$(ARM64) -DVGASHOW_TESTS=ON >/dev/null
 	cmake --build build-arm64 -j $(JOBS)
 	cd build && ctest --output-on-failure -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS) -L unit
+	cd build-asan && ctest --output-on-failure -j $(JOBS) -L 'unit|mkshow-e2e'
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threads
 	cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 	cd build-arm64 && ctest --output-on-failure -j $(JOBS) -L 'unit|dist'

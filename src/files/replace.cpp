@@ -37,6 +37,21 @@ bool createBeside(const std::string& target, NewFile& file) {
     return true;
 }
 
+int createExclusive(const std::string& path, mode_t mode) {
+    return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+FILE* createExclusiveStream(const std::string& path, mode_t mode) {
+    int fd = createExclusive(path, mode);
+    FILE* stream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !stream) {
+        int why = errno;
+        close(fd);
+        errno = why;
+    }
+    return stream;
+}
+
 // The first failure's errno is the one kept.
 bool settleFile(FILE* stream, mode_t mode) {
     int fd = fileno(stream);

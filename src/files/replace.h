@@ -24,6 +24,13 @@ struct NewFile {
 // A fresh, empty file beside target, readable by its owner only until finished.
 bool createBeside(const std::string& target, NewFile& file);
 
+// A file made at path for this run alone: nothing may be there yet, not even
+// a symbolic link. Open for reading and writing, closed on exec; -1 with
+// errno when it cannot be made.
+int createExclusive(const std::string& path, mode_t mode);
+// The same as a stream to write; nullptr with errno.
+FILE* createExclusiveStream(const std::string& path, mode_t mode);
+
 // Flushes stream to disk, gives its file the permission bits `mode` and
 // closes it. False if any byte or the flush failed; errno says why.
 bool finishFile(FILE* stream, mode_t mode);

@@ -98,11 +98,24 @@ void readBitMapHeader(ByteSource& stream, BitMapHeader& record);
 // Reads the whole chunk, storing its first `capacity` bytes.
 void readColorMap(ByteSource& stream, const ChunkHeader& header, uint8_t* palette, int capacity);
 
+// What a ByteRun1 row does at its edges. Every packet the row takes is
+// consumed whole either way.
+struct RowEdge {
+    bool lastPacketWhole;  // the last packet's bytes past the row's end are stored too
+    uint8_t missing;       // each byte the row is owed once the data has ended
+};
+// The viewer's, as the DOS program unpacked: the bytes land where there is
+// room, and a missing byte is the low 8 bits of the -1 a get returns there.
+constexpr RowEdge viewerRowEdge{true, 255};
+// A row that is exactly its bytes, and owes nothing but zeros.
+constexpr RowEdge exactRowEdge{false, 0};
+
 // Unpacks one ByteRun1 row of `count` bytes (at least one packet is taken).
-// Bytes the packets yield go to dest as long as they fall within destSize,
-// the row's last packet included even past `count`; the rest is consumed and
-// dropped. Once the data ends, every byte still owed to the row is 255.
-void unpackByteRun1(ByteSource& stream, int32_t count, uint8_t* dest, uint32_t destSize);
+// Bytes the packets yield go to dest as long as they fall within destSize
+// (and, unless the edge keeps the last packet whole, within `count`); the
+// rest is consumed and dropped. Once the data ends, every byte still owed to
+// the row is the edge's missing byte.
+void unpackByteRun1(ByteSource& stream, int32_t count, uint8_t* dest, uint32_t destSize, RowEdge edge = viewerRowEdge);
 
 // Body decoders: called at the first byte of the BODY data, they read the
 // rows the header describes and keep the widthLimit x heightLimit window.

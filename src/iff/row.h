@@ -5,7 +5,8 @@
 // `segments` segments the first `keep` bytes are stored, packed together at
 // dest + segment * keep. Everything else is read and dropped, so a row of
 // any length is consumed whole and nothing is written beyond
-// segments * keep bytes.
+// segments * keep bytes. Bytes the data no longer has are stored as
+// `missing`.
 #include <cstdint>
 
 #include "iff.h"
@@ -15,6 +16,7 @@ struct RowWindow {
     uint32_t stride;
     uint32_t keep;
     uint32_t segments;
+    uint8_t missing = viewerRowEdge.missing;
 };
 
 void unpackRow(ByteSource& stream, int32_t count, const RowWindow& window);

@@ -1,4 +1,12 @@
 // SPDX-License-Identifier: MIT
+// The one ByteRun1 unpacker, unpackRow, and a faster way into it for rows
+// that fit RowBuffer. Its three loops are three speeds of the same rule, kept
+// apart because a picture's time is spent in them: packets that lie whole in
+// the source's buffer are taken there in place, into RowBuffer in whole
+// 16-byte stores (which only the room it keeps past a row allows) or else
+// through the row's window; near the end of the buffered data the general
+// loop takes the rest, byte by byte where it must. The tests hold the three
+// to the same bytes and the same stream position.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -87,37 +95,38 @@ struct RowCursor {
         return at;
     }
 
-    void run(uint8_t value, uint32_t n) {
+    // The next n bytes of the row, span by span: take(destination, length)
+    // for each, the destination null where the span is dropped.
+    template <class Take>
+    void place(uint32_t n, Take take) {
         if (uint8_t* at = inside(n)) {
-            fill(at, value, n);
+            take(at, n);
             return;
         }
         while (n) {
             uint32_t len;
             uint8_t* at = span(n, len);
-            if (at) fill(at, value, len);
+            take(at, len);
             n -= len;
             if (!at && segment >= w.segments) return;
         }
+    }
+
+    void run(uint8_t value, uint32_t n) {
+        place(n, [value](uint8_t* at, uint32_t len) {
+            if (at) fill(at, value, len);
+        });
     }
 
     void copyFrom(const uint8_t* src, uint32_t n) {
-        if (uint8_t* at = inside(n)) {
-            copyBytes(at, src, n);
-            return;
-        }
-        while (n) {
-            uint32_t len;
-            uint8_t* at = span(n, len);
+        place(n, [&src](uint8_t* at, uint32_t len) {
             if (at) copyBytes(at, src, len);
             src += len;
-            n -= len;
-            if (!at && segment >= w.segments) return;
-        }
+        });
     }
 
     // n bytes from the stream; false once the data has ended, the missing
-    // bytes stored as 255.
+    // bytes stored as the window says.
     bool copy(ByteSource& s, uint32_t n) {
         if (uint8_t* at = inside(n)) {
             uint32_t got = takeBuffered(s, at, n);
@@ -133,14 +142,14 @@ struct RowCursor {
                 uint32_t got = takeBuffered(s, at, len);
                 if (got < len) got += uint32_t(readBlock(s, at + got, len - got));
                 if (got < len) {
-                    memset(at + got, 255, len - got);
-                    run(255, n);
+                    memset(at + got, w.missing, len - got);
+                    run(w.missing, n);
                     return false;
                 }
             } else {
                 for (uint32_t i = 0; i < len; ++i) {
                     if (getByte(s) < 0) {
-                        run(255, n);
+                        run(w.missing, n);
                         return false;
                     }
                 }
@@ -180,20 +189,20 @@ void unpackRow(ByteSource& s, int32_t count, const RowWindow& window) {
         int n = getByte(s);
         if (n < 0) {
             // No control byte: the row cannot be completed, so what it still
-            // owes is 255, as for a byte missing inside a packet.
-            if (written < count) cursor.run(255, uint32_t(count - written));
+            // owes is the missing byte, as inside a packet.
+            if (written < count) cursor.run(window.missing, uint32_t(count - written));
             return;
         }
         if (n < 128) {
             if (!cursor.copy(s, uint32_t(n) + 1)) {
                 written += n + 1;
-                if (written < count) cursor.run(255, uint32_t(count - written));
+                if (written < count) cursor.run(window.missing, uint32_t(count - written));
                 return;
             }
             written += n + 1;
         } else if (n > 128) {
             int c = getByte(s);
-            cursor.run(uint8_t(c), uint32_t(257 - n));
+            cursor.run(c < 0 ? window.missing : uint8_t(c), uint32_t(257 - n));
             written += 257 - n;
         }
     } while (written < count);
@@ -246,7 +255,8 @@ void readRawRow(ByteSource& s, uint32_t count, const RowWindow& window) {
     cursor.copy(s, count);
 }
 
-void unpackByteRun1(ByteSource& stream, int32_t count, uint8_t* dest, uint32_t destSize) {
-    RowWindow window{dest, destSize ? destSize : 1, destSize, destSize ? 1u : 0u};
+void unpackByteRun1(ByteSource& stream, int32_t count, uint8_t* dest, uint32_t destSize, RowEdge edge) {
+    if (!edge.lastPacketWhole) destSize = std::min(destSize, uint32_t(std::max(count, 0)));
+    RowWindow window{dest, destSize ? destSize : 1, destSize, destSize ? 1u : 0u, edge.missing};
     unpackRow(stream, count, window);
 }

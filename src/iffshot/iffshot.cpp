@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
         for (int c = 0; c < 3; ++c) {
             uint8_t v = palette[picture[p] * 3 + c];
             // The DAC keeps the upper six bits; the screen widens them back to eight.
-            rgb[p * 3 + size_t(c)] = cmapColours ? v : dacTo8Bit(uint8_t(v >> 2));
+            rgb[p * 3 + size_t(c)] = cmapColours ? v : dacTo8Bit(dacFrom8Bit(v));
         }
     FILE* out = fopen(outPath.c_str(), "wb");
     if (!out) return fail("Cannot write " + outPath + ": " + strerror(errno));

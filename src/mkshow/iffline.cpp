@@ -104,7 +104,7 @@ bool startLinePalette(LinePalette& p, const std::vector<uint8_t>& cmap, uint32_t
         int n = 1 << planes;
         for (int i = 0; i < n; ++i) std::memset(&p.colours[i * 3], n > 1 ? i * 255 / (n - 1) : 0, 3);
     }
-    std::memcpy(p.colours, cmap.data(), entries * 3);
+    if (entries) std::memcpy(p.colours, cmap.data(), entries * 3);  // a deep picture has no CMAP at all
     bool ham = camg & 0x800;
     // Six planes without HAM are extra half-brite on the machine they were
     // made for: colours 32 to 63 are 0 to 31 at half brightness.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <vector>
 
@@ -120,45 +121,40 @@ bool walkForm(FILE* f, long long offset, long long fileSize, Walk& walk, std::st
     return true;
 }
 
-// The BODY's bytes in order; past its end (or the file's) it gives 0 and
-// notes the shortfall.
+// The BODY's bytes in order, through the viewer's byte source; past its end
+// (or the file's) it gives 0 and notes the shortfall.
 struct Body {
-    FILE* f;
+    ByteSource& source;
     long long left;
     bool shortfall = false;
-    int get() {
-        if (left <= 0) {
+    void read(uint8_t* into, size_t n) {
+        size_t want = left > 0 ? size_t(std::min<long long>(left, (long long)n)) : 0;
+        size_t got = readBlock(source, into, want);
+        left = got < want ? 0 : left - (long long)got;
+        if (got < n) {
             shortfall = true;
-            return 0;
+            std::fill(into + got, into + n, 0);
         }
-        --left;
-        int c = getc_unlocked(f);
-        if (c == EOF) {
+    }
+    int get() {
+        uint8_t b;
+        read(&b, 1);
+        return b;
+    }
+    // One ByteRun1 row of n bytes, cut at the row's end. A row that takes
+    // bytes past the BODY's end falls short, whatever it found there.
+    void unpack(uint8_t* into, size_t n) {
+        if (shortfall) {
+            std::fill(into, into + n, 0);
+            return;
+        }
+        int64_t from = sourceTell(source);
+        unpackByteRun1(source, int32_t(n), into, uint32_t(n), exactRowEdge);
+        left -= sourceTell(source) - from;
+        if (source.eof || left < 0) {
             shortfall = true;
             left = 0;
-            return 0;
         }
-        return c;
-    }
-    void read(uint8_t* into, size_t n) {
-        for (size_t i = 0; i < n; ++i) into[i] = uint8_t(get());
-    }
-    // One ByteRun1 row of n bytes; a packet crossing the row's end is cut.
-    void unpack(uint8_t* into, size_t n) {
-        size_t done = 0;
-        while (done < n && !shortfall) {
-            int control = get();
-            if (control < 128) {
-                for (int i = 0; i <= control; ++i) {
-                    uint8_t b = uint8_t(get());
-                    if (done < n) into[done++] = b;
-                }
-            } else if (control > 128) {
-                uint8_t b = uint8_t(get());
-                for (int i = 0; i < 257 - control && done < n; ++i) into[done++] = b;
-            }
-        }
-        std::fill(into + done, into + n, 0);
     }
 };
 
@@ -240,7 +236,10 @@ bool decodeRows(FILE* f, const Walk& walk, Conversion* c, Decoded& result, std::
         why = std::strerror(errno);
         return false;
     }
-    Body body{f, walk.bodySize};
+    // The source reads on from the BODY, in blocks; the file is the caller's.
+    auto source = std::make_unique<ByteSource>();
+    sourceOfFile(*source, f, "");
+    Body body{*source, walk.bodySize};
     int w = walk.w, h = walk.h;
     int planes = walk.pbm ? 8 : walk.planes;
     bool deep = !walk.pbm && planes > 8;

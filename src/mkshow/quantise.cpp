@@ -55,9 +55,9 @@ bool quantise(const std::vector<uint8_t>& rgba, const Placement& p, int colours,
     std::memset(picture.palette, 0, sizeof picture.palette);
     int black = 0;
     for (unsigned i = 0; i < pal->count; ++i) {
-        picture.palette[i * 3 + 0] = dacTo8Bit(uint8_t(pal->entries[i].r >> 2));
-        picture.palette[i * 3 + 1] = dacTo8Bit(uint8_t(pal->entries[i].g >> 2));
-        picture.palette[i * 3 + 2] = dacTo8Bit(uint8_t(pal->entries[i].b >> 2));
+        picture.palette[i * 3 + 0] = dacTo8Bit(dacFrom8Bit(pal->entries[i].r));
+        picture.palette[i * 3 + 1] = dacTo8Bit(dacFrom8Bit(pal->entries[i].g));
+        picture.palette[i * 3 + 2] = dacTo8Bit(dacFrom8Bit(pal->entries[i].b));
         if ((pal->entries[i].r | pal->entries[i].g | pal->entries[i].b) == 0) black = int(i);
     }
     picture.colours = int(pal->count);

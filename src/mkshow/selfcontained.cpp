@@ -123,14 +123,12 @@ bool makeShow(const std::string& viewerPath, bool viewerRunsHere, const std::str
         return false;
     }
     std::string program = workDir + "/show";
-    int fd = open(program.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
-    FILE* show = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    FILE* show = createExclusiveStream(program, 0700);
     errno = 0;
     bool ok = show && copyAll(viewer, show);
     std::fclose(viewer);
     for (size_t i = 0; ok && !viewerRunsHere && i < pictures.size(); ++i) ok = appendPicture(pictures[i], show);
     if (show && std::fclose(show) != 0) ok = false;
-    if (!show && fd >= 0) close(fd);
     if (!ok) {
         why = std::strerror(errno ? errno : EIO);
         return false;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -138,16 +137,11 @@ bool makeWebShow(const std::string& pagePath, const std::string& workDir, const 
         return false;
     }
     std::string built = workDir + "/show.html";
-    int fd = open(built.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    FILE* out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    FILE* out = createExclusiveStream(built, 0600);
     errno = 0;
     bool ok = out && std::fwrite(show.data(), 1, show.size(), out) == show.size();
-    if (out) {
-        // A page, not a program: the usual bits of a new file.
-        ok = finishFile(out, 0666 & ~creationMask()) && ok;
-    } else if (fd >= 0) {
-        close(fd);
-    }
+    // A page, not a program: the usual bits of a new file.
+    if (out) ok = finishFile(out, 0666 & ~creationMask()) && ok;
     if (ok) ok = renameOver(built, showPath);
     if (!ok) why = std::strerror(errno ? errno : EIO);
     return ok;

@@ -30,3 +30,5 @@ inline bool writeDacPort(Dac& dac, uint16_t port, uint8_t value) {
 
 // How a 6-bit DAC value shows on an 8-bit screen.
 inline uint8_t dacTo8Bit(uint8_t v) { return uint8_t((v << 2) | (v >> 4)); }
+// The 6-bit DAC value of an 8-bit colour (a CMAP byte): its upper six bits.
+inline uint8_t dacFrom8Bit(uint8_t v) { return uint8_t(v >> 2); }

@@ -8,6 +8,7 @@
 #include "copy.h"
 #include "lock.h"
 #include "pc.h"
+#include "replace.h"
 #include "say.h"
 #include "scratch.h"
 #include "selfexe.h"
@@ -37,7 +38,7 @@ static const char* refusalOf(const struct stat& st, const struct stat& exeStat) 
 static FILE* openViewTmp(const struct stat& exeStat, std::string& why) {
     for (;;) {
         holdSignals();
-        int fd = open(tmpName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int fd = createExclusive(tmpName, 0600);
         const bool created = fd >= 0;
         if (created) removeOnSignal(tmpName);
         releaseSignals();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cstring>
 
+#include "dac.h"
 #include "keys.h"
 #include "pc.h"
 #include "show.h"
@@ -12,7 +13,7 @@ constexpr uint16_t msPerLevel = 60;
 
 void setPaletteLevel(int16_t level) {
     outPort(dacIndexPort, 0);
-    for (int i = 0; i < 768; ++i) outPort(dacDataPort, uint8_t(int16_t((shownPalette[i] >> 2) * level) / 16));
+    for (int i = 0; i < 768; ++i) outPort(dacDataPort, uint8_t(int16_t(dacFrom8Bit(shownPalette[i]) * level) / 16));
 }
 
 // Keys are looked at after every level: an Escape stops the fade where it

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cycle.h"
+#include "dac.h"
 #include "pc.h"
 #include "show.h"
 
@@ -35,7 +36,7 @@ void turnCycleRanges() {
     cyclePalette(pictureColours, holdRanges, holdRangeCount, elapsed, turned);
     auto same = [&](int entry) {
         for (int i = 3 * entry; i < 3 * entry + 3; ++i)
-            if (turned[i] >> 2 != shownPalette[i] >> 2) return false;
+            if (dacFrom8Bit(turned[i]) != dacFrom8Bit(shownPalette[i])) return false;
         return true;
     };
     int first = 0, last = 255;
@@ -44,7 +45,7 @@ void turnCycleRanges() {
     std::memcpy(shownPalette, turned, sizeof turned);
     if (first > last) return;
     outPort(dacIndexPort, uint8_t(first));
-    for (int i = 3 * first; i < 3 * (last + 1); ++i) outPort(dacDataPort, uint8_t(shownPalette[i] >> 2));
+    for (int i = 3 * first; i < 3 * (last + 1); ++i) outPort(dacDataPort, dacFrom8Bit(shownPalette[i]));
 }
 
 void holdWait(uint16_t ms) {

@@ -144,6 +144,35 @@ TEST(UnpackByteRun1, RowLongerThanTheDestinationIsConsumedWhole) {
     EXPECT_EQ(s.tell(), long(packed.size() - 1));
 }
 
+TEST(UnpackByteRun1, TheEdgeDecidesTheLastPacketAndTheMissingBytes) {
+    // The same packets under the viewer's edge and an exact one, with room
+    // to spare in the destination; the stream ends up in the same place.
+    struct Case {
+        const char* name;
+        Bytes input;
+        int32_t count;
+        Bytes viewer, exact;  // the destination's first bytes, 0xEE untouched
+        long end;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"literal past the row", {0x03, 1, 2, 3, 4}, 2, {1, 2, 3, 4, 0xEE}, {1, 2, 0xEE, 0xEE}, 5},
+             {"run past the row", {0xFC, 9}, 3, {9, 9, 9, 9, 9, 0xEE}, {9, 9, 9, 0xEE}, 2},
+             {"end inside a literal", {0x03, 0x10}, 4, {0x10, 255, 255, 255, 0xEE}, {0x10, 0, 0, 0, 0xEE}, 2},
+             {"run byte missing", {0xFD}, 4, {255, 255, 255, 255, 0xEE}, {0, 0, 0, 0, 0xEE}, 1},
+             {"no control byte", {0x00, 0x42}, 3, {0x42, 255, 255, 0xEE}, {0x42, 0, 0, 0xEE}, 2},
+         }) {
+        for (bool exact : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (exact ? ", exact" : ", viewer's"));
+            Stream s(c.input);
+            Bytes dest(16, 0xEE);
+            unpackByteRun1(s.src, c.count, dest.data(), uint32_t(dest.size()), exact ? exactRowEdge : viewerRowEdge);
+            const Bytes& want = exact ? c.exact : c.viewer;
+            EXPECT_EQ(Bytes(dest.begin(), dest.begin() + long(want.size())), want);
+            EXPECT_EQ(s.tell(), c.end);
+        }
+    }
+}
+
 TEST(PackByteRun1, RoundTripsAndIsShortest) {
     struct Case {
         Bytes row;

@@ -7,6 +7,14 @@
 
 namespace {
 
+// A sanitizer's shadow memory does not fit under an address-space limit, so
+// the sanitizer builds leave out the runs under one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool addressSpaceLimits = false;
+#else
+constexpr bool addressSpaceLimits = true;
+#endif
+
 TEST_F(MkshowE2e, ReplacesOnlyAShowOrItsOwnPicturesAndNeverAnInput) {
     ASSERT_TRUE(writePng(path("a.png"), quadrants(64, 48)));
     ASSERT_TRUE(writeJpeg(path("b.jpg"), quadrants(64, 48)));
@@ -183,6 +191,8 @@ TEST_F(MkshowE2e, HostileAndEnormousFilesGiveOneLineEachEvenUnderAMemoryLimit) {
     args.push_back(path("screen.gif"));
     args.push_back(path("good.png"));
     for (const std::string limit : {"", "ulimit -v 400000"}) {
+        if (!limit.empty() && !addressSpaceLimits)
+            GTEST_SKIP() << "no room for the sanitizer under ulimit -v: the runs under a limit are left out";
         Result r = mkshow(args, limit.empty() ? "ulimit -t 60" : limit + "; ulimit -t 60");
         EXPECT_EQ(r.status, 1) << limit << "\n" << r.err;
         EXPECT_EQ(r.err.rfind("Cannot read /dev/zero: not a file (mkshow reads pictures from files)\n", 0), 0u)

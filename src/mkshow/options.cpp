@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "messages.h"
+#include "target.h"
+#include "webshow.h"
+
+namespace {
+
+// What --help says is what man/mkshow.1 and the bash completion say: a test
+// compares their options.
+const char usage[] =
+    "Usage: mkshow [-o SHOW] [--fill] [--colors N] [--for M] [--force] [--viewer V]\n"
+    "              PICTURE|FOLDER...\n"
+    "Turns pictures (JPEG, PNG, GIF, BMP, WebP, HEIC, AVIF, TIFF, IFF) into 320 x 200\n"
+    "pictures in 256 colours. A folder stands for the pictures in it, in the order of\n"
+    "their names; a show, for the pictures it carries.\n"
+    "  -o SHOW      make one self-contained slideshow SHOW of all the pictures\n"
+    "               (without it, each PICTURE gets a .lbm beside it); a SHOW\n"
+    "               ending in .html is a web page that plays it in a browser\n"
+    "  --fill       fill the screen, cropping what sticks out, instead of black bars\n"
+    "  --colors N   at most N colours a picture, 2 to 256, default 256 (or --colours)\n"
+    "  --for M      make the show for M: linux-x86_64 or linux-arm64 (default: the\n"
+    "               viewer's, else this machine's)\n"
+    "  --force      replace SHOW, or a .lbm, even if mkshow did not make it\n"
+    "  --viewer V   the viewer to copy for -o (default: the one for M beside mkshow\n"
+    "               or in dist/, or vgashow.html beside mkshow for a web page)\n"
+    "  --help, -h   this text\n"
+    "  --version    the version and the licence\n";
+
+const char licence[] =
+    "Copyright (c) 2026 The vgashow authors\n"
+    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n"
+    "The shows it makes carry only the viewer, under the MIT licence (vgashow --version),\n"
+    "and your pictures.\n";
+
+int refuse(int status, const std::string& line) {
+    tell(Line::problem, line);
+    return status;
+}
+
+}  // namespace
+
+int parseArguments(int argc, char** argv, Options& o) {
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool hasValue = i + 1 < argc;
+        bool takesValue = a == "-o" || a == "--colors" || a == "--colours" || a == "--viewer" || a == "--for";
+        if (optionsDone || a.empty() || a[0] != '-' || a == "-") {
+            o.pictures.push_back(a);
+        } else if (a == "--") {
+            optionsDone = true;
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("mkshow %s\n%s", VGASHOW_VERSION, licence);
+            return 0;
+        } else if (takesValue && !hasValue) {
+            return refuse(2, "mkshow: " + a + " needs a value (mkshow --help lists the options)");
+        } else if (a == "-o") {
+            o.show = argv[++i];
+            if (o.show.empty()) return refuse(2, "mkshow: -o needs the name of the show");
+        } else if (a == "--fill") {
+            o.convert.fill = true;
+        } else if (a == "--force") {
+            o.force = true;
+        } else if (a == "--colors" || a == "--colours") {
+            char* end;
+            long n = std::strtol(argv[++i], &end, 10);
+            if (*end || n < 2 || n > 256) return refuse(2, "mkshow: --colors takes a number from 2 to 256");
+            o.convert.colours = int(n);
+        } else if (a == "--viewer") {
+            o.viewer = argv[++i];
+        } else if (a == "--for") {
+            o.machine = argv[++i];
+            if (!knownMachine(o.machine)) return refuse(2, "mkshow: --for takes linux-x86_64 or linux-arm64");
+        } else {
+            return refuse(2, "mkshow: unknown option " + a + " (mkshow --help lists them)");
+        }
+    }
+    if (o.pictures.empty()) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    o.webShow = !o.show.empty() && isWebShowPath(o.show);
+    return -1;
+}
+
+int chooseViewer(Options& o) {
+    if (o.webShow) {
+        if (!o.machine.empty())
+            return refuse(2, "mkshow: --for does not apply to a web page, which plays in any browser");
+        if (o.viewer.empty()) o.viewer = defaultWebViewerPath();
+        if (access(o.viewer.c_str(), R_OK) != 0)
+            return refuse(2, "Cannot find the viewer " + o.viewer + " (make build makes it; --viewer names another)");
+        return -1;
+    }
+    if (o.machine.empty()) o.machine = o.viewer.empty() ? thisMachine() : viewerMachine(o.viewer);
+    std::string looked;
+    if (o.viewer.empty() && (o.viewer = findViewer(o.machine, looked)).empty())
+        return refuse(2, "Cannot find the viewer for " + o.machine + " at " + looked +
+                             " (make dist makes it; --viewer names another)");
+    if (access(o.viewer.c_str(), R_OK) != 0)
+        return refuse(2, "Cannot find the viewer " + o.viewer + " (make build makes it; --viewer names another)");
+    const std::string built = viewerMachine(o.viewer);
+    if (!built.empty() && !o.machine.empty() && built != o.machine)
+        return refuse(
+            2, "Cannot make " + o.show + ": " + o.viewer + " is the viewer for " + built + ", not for " + o.machine);
+    o.viewerRunsHere = built.empty() || built == thisMachine();
+    return -1;
+}
