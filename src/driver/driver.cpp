@@ -88,12 +88,14 @@ int vgashowMain(int argc, char** argv) {
 
     // Self-contained mode: the pictures behind the core, endlessly.
     if (nothingAppended(exe, coreLength)) {
-        // A page cannot append to itself: the person who opened it needs mkshow.
+        // A page cannot append to itself: it takes the person's own pictures
+        // from its chooser, and mkshow makes a page that carries them.
         char text[2 * PATH_MAX + 200];
         if (showIsPage())
             std::snprintf(text, sizeof text,
-                          "No pictures are in this page: it is the empty viewer of web shows. Make a web show "
-                          "with mkshow: \"mkshow -o holiday.html PICTURE...\"\n");
+                          "No pictures are in this page: choose IFF pictures below, or drop them on it, to "
+                          "show them here (they go nowhere else). A web show to hand on is made with mkshow: "
+                          "\"mkshow -o holiday.html PICTURE...\"\n");
         else
             std::snprintf(text, sizeof text,
                           "No pictures are appended to %s: add some with \"%s -a PICTURE.lbm...\", "

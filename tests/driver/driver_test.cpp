@@ -175,14 +175,16 @@ TEST_F(Driver, ABareCoreSaysHowToAppendPicturesAndEndsWithTwo) {
     EXPECT_TRUE(fakePc.keyTests.empty());
 }
 
-// The empty viewer page opened by itself: -a is no advice in a browser.
+// The empty viewer page opened by itself: -a is no advice in a browser,
+// its chooser is.
 TEST_F(Driver, AnEmptyPageSaysHowToMakeAWebShow) {
     fakePc.showIsPage = true;
     Outcome r = run({});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, banner);
     EXPECT_EQ(r.err,
-              "No pictures are in this page: it is the empty viewer of web shows. Make a web show with mkshow: "
+              "No pictures are in this page: choose IFF pictures below, or drop them on it, to show them here "
+              "(they go nowhere else). A web show to hand on is made with mkshow: "
               "\"mkshow -o holiday.html PICTURE...\"\n");
     EXPECT_TRUE(modes().empty());
 }
