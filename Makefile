@@ -87,8 +87,9 @@ install: build
 demo: build
 	sh demo/make-demo.sh build
 
-# The viewers to hand out, stripped: glibc 2.34 or newer, x86-64 and arm64.
-dist: deps-dist
+# The viewers to hand out, stripped: glibc 2.34 or newer, x86-64 and arm64;
+# and the web viewer page, for everyone else.
+dist: deps-dist web
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WEB_VIEWER) >/dev/null
 	cmake --build build -j $(JOBS) --target handout
 	$(ARM64) >/dev/null
@@ -96,7 +97,7 @@ dist: deps-dist
 	@sh tests/dist/floor.sh objdump build/vgashow-linux-x86_64
 	@sh tests/dist/floor.sh aarch64-linux-gnu-objdump build-arm64/vgashow-linux-arm64
 	mkdir -p dist
-	cp build/vgashow-linux-x86_64 build-arm64/vgashow-linux-arm64 dist/
+	cp build/vgashow-linux-x86_64 build-arm64/vgashow-linux-arm64 build-web/vgashow.html dist/
 
 # The Debian packages, dist/vgashow_VERSION_amd64.deb (the three programs) and
 # _arm64.deb (the viewer and iffshot), built with Debian's hardening flags.
