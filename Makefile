@@ -10,7 +10,7 @@ BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libimagequant-dev
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
               xvfb xauth xdotool imagemagick openbox tmux strace x11-utils weston libgl1-mesa-dri procps \
               libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base \
-              webp libheif-examples libavif-bin libtiff-tools
+              webp libheif-examples libavif-bin libtiff-tools desktop-file-utils appstream
 # The web viewer: clang for wasm32-wasi with wasi-libc and libc++, llvm's ar
 # (GNU ar writes no index a wasm linker reads), binaryen's wasm-opt for Asyncify.
 WEB_PKGS   := clang llvm lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
@@ -26,9 +26,18 @@ BENCH_PKGS := mate-backgrounds libvips-tools time
 DIST_PKGS  := g++-aarch64-linux-gnu
 DIST_TEST_PKGS := qemu-user-static libgtest-dev:arm64 debootstrap
 SDL2_ARM64 := $(CURDIR)/build-arm64/sdl2/usr/include
-ARM64      := cmake --no-warn-unused-cli -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+ARM64_CMAKE := cmake --no-warn-unused-cli -S . -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
               -DCMAKE_BUILD_TYPE=Release -DVGASHOW_VIEWER_ONLY=ON \
               "-DSDL2_INCLUDE_DIR=$(SDL2_ARM64);$(SDL2_ARM64)/aarch64-linux-gnu"
+ARM64      := $(ARM64_CMAKE) -B build-arm64
+# The Debian packages (make deb): dpkg-dev for dpkg-shlibdeps and Debian's
+# hardening flags, lintian to check them; for the arm64 package's iffshot,
+# libpng and zlib of arm64 unpacked into its build tree, and the C and C++
+# libraries beside them for what dpkg-shlibdeps reads of them.
+DEB_PKGS   := dpkg-dev lintian
+DEB_ARM64_LIBS := $(CURDIR)/build-deb/arm64-libs
+DEB_FLAGS   = -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+              -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS) -Wl,--as-needed"
 JOBS ?= $(shell nproc)
 WEB_VIEWER := -DVGASHOW_WEB_VIEWER=$(CURDIR)/build-web/vgashow.html
 FUZZ_SECONDS ?= 600
@@ -36,7 +45,7 @@ PREFIX ?= /usr/local
 # CMake's makefiles recurse: without this each level says where it went.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build web install demo dist test bench fuzz deps-build deps-dist deps-test deps-dist-test clean
+.PHONY: all build web install demo dist deb test bench fuzz deps-build deps-dist deps-test deps-dist-test deps-deb clean
 
 all: build
 
@@ -50,6 +59,11 @@ deps-dist: deps-build
 
 deps-test: deps-build
 	@sh deps/ensure-packages.sh $(TEST_PKGS) $(BROWSER_PKGS)
+
+deps-deb: deps-dist
+	@sh deps/ensure-packages.sh $(DEB_PKGS)
+	@sh deps/unpack-deb.sh libpng-dev:arm64 libpng16-16:arm64 zlib1g-dev:arm64 zlib1g:arm64 \
+	    libc6:arm64 libgcc-s1:arm64 libstdc++6:arm64 $(DEB_ARM64_LIBS)
 
 deps-dist-test: deps-dist
 	@sh deps/ensure-packages.sh $(DIST_TEST_PKGS)
@@ -73,8 +87,9 @@ install: build
 demo: build
 	sh demo/make-demo.sh build
 
-# The viewers to hand out, stripped: glibc 2.34 or newer, x86-64 and arm64.
-dist: deps-dist
+# The viewers to hand out, stripped: glibc 2.34 or newer, x86-64 and arm64;
+# and the web viewer page, for everyone else.
+dist: deps-dist web
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WEB_VIEWER) >/dev/null
 	cmake --build build -j $(JOBS) --target handout
 	$(ARM64) >/dev/null
@@ -82,11 +97,26 @@ dist: deps-dist
 	@sh tests/dist/floor.sh objdump build/vgashow-linux-x86_64
 	@sh tests/dist/floor.sh aarch64-linux-gnu-objdump build-arm64/vgashow-linux-arm64
 	mkdir -p dist
-	cp build/vgashow-linux-x86_64 build-arm64/vgashow-linux-arm64 dist/
+	cp build/vgashow-linux-x86_64 build-arm64/vgashow-linux-arm64 build-web/vgashow.html dist/
 
-test: deps-test deps-dist-test web tests/web/node_modules
+# The Debian packages, dist/vgashow_VERSION_amd64.deb (the three programs) and
+# _arm64.deb (the viewer and iffshot), built with Debian's hardening flags.
+deb: deps-deb web
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all && cmake -S . -B build-deb/amd64 -DCMAKE_BUILD_TYPE=Release \
+	    $(WEB_VIEWER) $(DEB_FLAGS) >/dev/null
+	cmake --build build-deb/amd64 -j $(JOBS)
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_HOST_ARCH=arm64 && \
+	    $(ARM64_CMAKE) -B build-deb/arm64 -DVGASHOW_IFFSHOT=ON $(DEB_FLAGS) \
+	    -DPNG_PNG_INCLUDE_DIR=$(DEB_ARM64_LIBS)/usr/include -DZLIB_INCLUDE_DIR=$(DEB_ARM64_LIBS)/usr/include \
+	    -DPNG_LIBRARY=$(DEB_ARM64_LIBS)/usr/lib/aarch64-linux-gnu/libpng16.so \
+	    -DZLIB_LIBRARY=$(DEB_ARM64_LIBS)/lib/aarch64-linux-gnu/libz.so.1 >/dev/null
+	cmake --build build-deb/arm64 -j $(JOBS)
+	sh packaging/deb/make-deb.sh amd64 build-deb/amd64 dist
+	sh packaging/deb/make-deb.sh arm64 build-deb/arm64 dist build-deb/amd64 $(DEB_ARM64_LIBS)
+
+test: deps-test deps-dist-test deb web tests/web/node_modules
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVGASHOW_TESTS=ON $(WEB_VIEWER) \
-	    -DVGASHOW_ARM64_VIEWER=$(CURDIR)/build-arm64/vgashow-linux-arm64 >/dev/null
+	    -DVGASHOW_ARM64_VIEWER=$(CURDIR)/build-arm64/vgashow-linux-arm64 -DVGASHOW_DEBS=$(CURDIR)/dist >/dev/null
 	cmake --build build -j $(JOBS)
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVGASHOW_TESTS=ON -DVGASHOW_SANITIZE=address,undefined >/dev/null
 	cmake --build build-asan -j $(JOBS)
@@ -114,4 +144,4 @@ fuzz: deps-test
 	sh fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-web build-asan build-tsan build-fuzz build-arm64 dist
+	rm -rf build build-web build-asan build-tsan build-fuzz build-arm64 build-deb dist

@@ -3,10 +3,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <vector>
 
 #include "driver.h"
+#include "folders.h"
 #include "keys.h"
 #include "pc.h"
 #include "selfexe.h"
@@ -52,6 +55,23 @@ static bool nothingAppended(const char* exe, int32_t coreLength) {
     return stat(exe, &st) == 0 && st.st_size - coreLength < 4;
 }
 
+// File mode: every file given, in turn, a folder's pictures in its place.
+static int fileMode(int count, char** arguments) {
+    ShowFiles files = showFiles(count, arguments);
+    if (files.paths.empty()) {
+        // Only folders, none with a picture: said on the desktop too, where
+        // a file manager started the show.
+        tellFailure(files.failures.c_str());
+        return files.anyFolderOpened ? 1 : -1;
+    }
+    std::fputs(files.failures.c_str(), stderr);
+    std::vector<char*> paths;
+    for (std::string& path : files.paths) paths.push_back(path.data());
+    int status = runFileShow(int(paths.size()), paths.data());
+    if (status == -1 && files.anyFolderOpened) return 1;
+    return status == 0 && !files.failures.empty() ? 1 : status;
+}
+
 int vgashowMain(int argc, char** argv) {
     writeConsole(banner);
     const char* exe = ownExecutablePath().c_str();
@@ -64,17 +84,18 @@ int vgashowMain(int argc, char** argv) {
     if (argc > 1 && isOption(argv[1], "-c")) stripMode(exe, coreLength);
     if (argc > 1 && isOption(argv[1], "-a")) appendMode(exe, coreLength, argc - 2, argv + 2);
 
-    // File mode: every file given, in turn.
-    if (argc > 1) return runFileShow(argc - 1, argv + 1);
+    if (argc > 1) return fileMode(argc - 1, argv + 1);
 
     // Self-contained mode: the pictures behind the core, endlessly.
     if (nothingAppended(exe, coreLength)) {
-        // A page cannot append to itself: the person who opened it needs mkshow.
+        // A page cannot append to itself: it takes the person's own pictures
+        // from its chooser, and mkshow makes a page that carries them.
         char text[2 * PATH_MAX + 200];
         if (showIsPage())
             std::snprintf(text, sizeof text,
-                          "No pictures are in this page: it is the empty viewer of web shows. Make a web show "
-                          "with mkshow: \"mkshow -o holiday.html PICTURE...\"\n");
+                          "No pictures are in this page: choose IFF pictures below, or drop them on it, to "
+                          "show them here (they go nowhere else). A web show to hand on is made with mkshow: "
+                          "\"mkshow -o holiday.html PICTURE...\"\n");
         else
             std::snprintf(text, sizeof text,
                           "No pictures are appended to %s: add some with \"%s -a PICTURE.lbm...\", "

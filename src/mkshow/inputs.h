@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "naturalorder.h"
 
 struct InputFile {
     std::string path;
@@ -18,6 +19,3 @@ struct InputFile {
 
 void expandInputs(const std::vector<std::string>& arguments, std::vector<InputFile>& files,
                   std::vector<PictureSource>& pictures);
-
-// Digit runs compare as numbers, the rest without regard to case.
-bool naturalLess(const std::string& a, const std::string& b);

@@ -1,9 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The install into a scratch DESTDIR: exactly the three programs, their
-# manual pages, mkshow's completion, the licences and (where the build has
-# it) the web viewer page, and the installed mkshow makes a show with the
-# installed viewer beside it, and a web show with the installed page.
+# manual pages, mkshow's completion, the licences, the desktop's files (menu
+# entry, thumbnailer, AppStream data, icons) and (where the build has it) the
+# web viewer page, and the installed mkshow makes a show with the installed
+# viewer beside it, and a web show with the installed page.
 #   install.sh BUILD-DIR SOURCE-DIR
 build=$1 src=$2
 work=$(mktemp -d)
@@ -18,12 +19,19 @@ cat >"$work/expected" <<'LIST'
 ./usr/local/bin/iffshot
 ./usr/local/bin/mkshow
 ./usr/local/bin/vgashow
+./usr/local/share/applications/vgashow.desktop
 ./usr/local/share/bash-completion/completions/mkshow
 ./usr/local/share/doc/vgashow/GPL-3.0-or-later.txt
 ./usr/local/share/doc/vgashow/LICENSE
+./usr/local/share/icons/hicolor/128x128/apps/vgashow.png
+./usr/local/share/icons/hicolor/256x256/apps/vgashow.png
+./usr/local/share/icons/hicolor/32x32/apps/vgashow.png
+./usr/local/share/icons/hicolor/64x64/apps/vgashow.png
 ./usr/local/share/man/man1/iffshot.1
 ./usr/local/share/man/man1/mkshow.1
 ./usr/local/share/man/man1/vgashow.1
+./usr/local/share/metainfo/org.example.vgashow.metainfo.xml
+./usr/local/share/thumbnailers/vgashow.thumbnailer
 LIST
 [ -f "$build/vgashow.html" ] && echo ./usr/local/share/vgashow/vgashow.html >>"$work/expected"
 sort -o "$work/expected" "$work/expected"

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -173,14 +175,16 @@ TEST_F(Driver, ABareCoreSaysHowToAppendPicturesAndEndsWithTwo) {
     EXPECT_TRUE(fakePc.keyTests.empty());
 }
 
-// The empty viewer page opened by itself: -a is no advice in a browser.
+// The empty viewer page opened by itself: -a is no advice in a browser,
+// its chooser is.
 TEST_F(Driver, AnEmptyPageSaysHowToMakeAWebShow) {
     fakePc.showIsPage = true;
     Outcome r = run({});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, banner);
     EXPECT_EQ(r.err,
-              "No pictures are in this page: it is the empty viewer of web shows. Make a web show with mkshow: "
+              "No pictures are in this page: choose IFF pictures below, or drop them on it, to show them here "
+              "(they go nowhere else). A web show to hand on is made with mkshow: "
               "\"mkshow -o holiday.html PICTURE...\"\n");
     EXPECT_TRUE(modes().empty());
 }
@@ -315,6 +319,9 @@ TEST_F(Driver, FileModeTakesEveryFile) {
     auto noPicture = [](const std::string& path) {
         return path + ": not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n";
     };
+    auto noPictures = [](const std::string& path) {
+        return path + ": no IFF pictures in this folder (FORM PBM or ILBM); mkshow converts photos\n";
+    };
     struct Case {
         std::vector<std::string> files;
         int status;
@@ -325,8 +332,9 @@ TEST_F(Driver, FileModeTakesEveryFile) {
         {{b, a, b}, 0, "", {2, 0, 1, 2}},
         {{a, missing, b}, 1, cannotOpen(missing, "No such file or directory"), {0, 1, 2}},
         {{missing}, 255, cannotOpen(missing, "No such file or directory"), {}},
-        {{dir}, 255, cannotOpen(dir, "Is a directory"), {}},
-        {{missing, dir}, 255, cannotOpen(missing, "No such file or directory") + cannotOpen(dir, "Is a directory"), {}},
+        {{dir}, 1, noPictures(dir), {}},
+        {{missing, dir}, 1, noPictures(dir) + cannotOpen(missing, "No such file or directory"), {}},
+        {{dir, b}, 1, noPictures(dir), {2}},
         {{photo}, 1, noPicture(photo), {}},
         {{empty}, 1, noPicture(empty), {}},
         {{missing, photo}, 1, cannotOpen(missing, "No such file or directory") + noPicture(photo), {}},
@@ -352,6 +360,48 @@ TEST_F(Driver, FileModeTakesEveryFile) {
         EXPECT_EQ(fileBytes(fakePc.exePath), exeBefore);
     }
     std::filesystem::remove_all(dir);
+}
+
+// A folder, as a file manager passes one, stands for the IFF pictures in it
+// (told by their first bytes, whatever their names) in the natural order of
+// their names, in its place among the other arguments; what else it holds
+// is passed over in silence.
+TEST_F(Driver, AFolderGivesItsPicturesInTheNaturalOrderOfTheirNames) {
+    const std::string dir = tempPath(name("pictures")), other = writeTempFile(name("other.lbm"), testForm(5));
+    std::filesystem::create_directories(dir + "/inner");
+    auto put = [&](const std::string& file, const Bytes& data) {
+        FILE* f = std::fopen((dir + "/" + file).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(data.data(), 1, data.size(), f);
+        std::fclose(f);
+    };
+    put("img10.lbm", testForm(3));
+    put("img2.iff", testForm(1));
+    put("IMG1.LBM", testForm(0));
+    put("img2b", testForm(2));  // no extension, still a picture
+    put("notes.txt", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+    put("photo.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1});
+    put(".hidden.lbm", testForm(7));
+    put("inner/deeper.lbm", testForm(8));
+    // Never opened for the show, nor waited on.
+    ASSERT_EQ(mkfifo((dir + "/waiting.lbm").c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<int> shown;
+    } cases[] = {
+        {{dir}, {0, 1, 2, 3}},
+        {{dir + "/"}, {0, 1, 2, 3}},
+        {{other, dir, other}, {5, 0, 1, 2, 3, 5}},
+    };
+    for (auto& c : cases) {
+        SetUp();
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 0) << c.args[0];
+        EXPECT_EQ(r.err, "") << c.args[0];
+        EXPECT_EQ(std::vector<int>(fakePc.movedFirst.begin(), fakePc.movedFirst.end()), c.shown) << c.args[0];
+    }
+    std::filesystem::remove_all(dir);
+    std::remove(other.c_str());
 }
 
 }  // namespace

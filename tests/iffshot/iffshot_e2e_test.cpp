@@ -168,6 +168,63 @@ TEST_F(IffshotE2e, AtWantsSecondsFromZero) {
     EXPECT_FALSE(fs::exists(out));
 }
 
+// The PPM's samples after its header.
+Bytes ppmSamples(const Bytes& ppm) {
+    size_t at = 0;
+    for (int fields = 0; fields < 4 && at < ppm.size(); ++fields) {
+        while (at < ppm.size() && isspace(ppm[at])) ++at;
+        while (at < ppm.size() && !isspace(ppm[at])) ++at;
+    }
+    return Bytes(ppm.begin() + long(std::min(at + 1, ppm.size())), ppm.end());
+}
+
+// The thumbnail a file manager asks for: a PNG, whatever the name it gives,
+// of the screen in its 4:3 shape within the size asked (never wider than the
+// screen), each pixel the mean of what it covers, as netpbm's pamscale mixes
+// pixels, to a rounding.
+TEST_F(IffshotE2e, SizeWritesTheScreenAsAThumbnailIn43) {
+    // Bold stripes of all widths, the hardest case for a mean.
+    Bytes pix(64000), pal = testPalette(768, 3);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) pix[size_t(y * 320 + x)] = uint8_t((x * 7 / (1 + y % 13)) ^ (y * 3));
+    IffPicture p;
+    p.pixels = pix.data();
+    p.palette = pal.data();
+    fs::path in = write("stripes.lbm", makePbmForm(p));
+    std::string screen = (dir / "screen.ppm").string();
+    ASSERT_EQ(sh(std::string(IFFSHOT) + " " + in.string() + " " + screen, dir).status, 0);
+    const struct {
+        int size, width, height;
+    } sizes[] = {{128, 128, 96}, {256, 256, 192}, {1024, 320, 240}, {100, 100, 75}, {1, 1, 1}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.size);
+        std::string out = (dir / "thumbnail-XXXXXX").string(), ref = (dir / "ref.ppm").string();
+        Outcome r = sh(std::string(IFFSHOT) + " --size " + std::to_string(c.size) + " " + in.string() + " " + out, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Bytes png = readFile(out);
+        ASSERT_GT(png.size(), 8u);
+        EXPECT_EQ(Bytes(png.begin(), png.begin() + 8), (Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+        ASSERT_EQ(sh("pngtopam " + out + " > " + dir.string() + "/got.ppm && pamscale -linear -width " +
+                         std::to_string(c.width) + " -height " + std::to_string(c.height) + " " + screen + " > " + ref,
+                     dir)
+                      .status,
+                  0);
+        Bytes got = readFile(dir / "got.ppm");
+        std::string header = "P6\n" + std::to_string(c.width) + " " + std::to_string(c.height) + "\n255\n";
+        EXPECT_EQ(std::string(got.begin(), got.begin() + long(std::min(header.size(), got.size()))), header);
+        Bytes a = ppmSamples(got), b = ppmSamples(readFile(ref));
+        ASSERT_EQ(a.size(), b.size());
+        int worst = 0;
+        for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+        EXPECT_LE(worst, 1);
+    }
+    for (const char* bad : {"0", "-3", "x", "12px", ""}) {
+        Outcome r = sh(std::string(IFFSHOT) + " --size \"" + bad + "\" " + in.string() + " " + dir.string() + "/t.png", dir);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(r.err, std::string("iffshot: --size takes a number of pixels from 1, as 256: ") + bad + "\n");
+    }
+}
+
 // The real picture, as the issue reproduced it.
 TEST_F(IffshotE2e, ARealPictureThroughAPipe) {
     SKIP_WITHOUT_PICTURES();

@@ -4,7 +4,8 @@
 // change at one of the 17 DAC levels, the second picture at its designed
 // time, the pause indicator, Escape back to the introduction, a click to
 // start again, full screen, Ctrl+C, a tap and swipes on a phone, no request
-// outside the file; and the empty viewer's advice.
+// outside the file; and the empty viewer's chooser, its pictures shown
+// exactly, and pictures dropped on it.
 //   node show_chromium.mjs MKSHOW IFFSHOT
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -44,14 +45,47 @@ levels.forEach((ls, p) => ls.forEach((l, level) => levelOf.set(show.frameHash(l)
 
 const browser = await show.launchChromium();
 try {
-    // The empty viewer opened by itself says how to make a web show.
+    // The empty viewer opened by itself offers its chooser: the pictures
+    // chosen in it (and no other file) are shown in the natural order of
+    // their names, each exactly as iffshot renders it, and nothing is sent
+    // anywhere.
+    const viewerPage = path.resolve(path.dirname(mkshow), "vgashow.html");
     const empty = await browser.newPage();
-    await empty.goto("file://" + path.resolve(path.dirname(mkshow), "vgashow.html"));
-    const advice = "No pictures are in this page: it is the empty viewer of web shows. " +
-                   'Make a web show with mkshow: "mkshow -o holiday.html PICTURE..."\n';
+    const emptyRequests = [];
+    empty.on("request", (r) => emptyRequests.push(r.url()));
+    empty.on("pageerror", (e) => fail("the empty viewer threw: " + e.message));
+    await empty.evaluateOnNewDocument(show.drawRecorder);
+    await empty.goto("file://" + viewerPage);
     let said = "";
-    await waitFor("the empty viewer's advice", async () => (said = await empty.$eval("#console", (e) => e.textContent)).includes(advice),
+    await waitFor("the empty viewer's advice", async () => (said = await empty.$eval("#console", (e) => e.textContent)).includes(show.emptyAdvice),
                   20, () => ": the page says " + JSON.stringify(said));
+    const chosen = show.chosenFiles(forms);
+    const [fileChooser] = await Promise.all([empty.waitForFileChooser(), empty.click("#chooser label")]);
+    await fileChooser.accept(chosen);
+    const emptyDraws = () => empty.evaluate(() => window.draws);
+    const drawnAt16 = async (p) => (await emptyDraws()).find((d) => levelOf.get(d.hash)?.p === p &&
+                                                                    levelOf.get(d.hash)?.level === 16);
+    await waitFor("the first chosen picture (img2.lbm) at full brightness", () => drawnAt16(1), 30);
+    const mine = {};
+    const heldMine = await show.screenPicture(empty, mine);
+    if (!heldMine) fail("the chosen picture: " + mine.text);
+    const offMine = show.firstDifference(heldMine, pictures[1]);
+    if (offMine) fail(`the chosen picture differs from iffshot's at ${offMine.x},${offMine.y}: ${offMine.got} instead of ${offMine.want}`);
+    await empty.keyboard.press("ArrowRight");
+    await waitFor("the second chosen picture (img10.lbm) after Right", () => drawnAt16(0), 30);
+    await empty.keyboard.press("Escape");
+    const note = await waitFor("the note on the file that is no picture", async () => {
+        const text = await empty.$eval("#refused", (e) => e.textContent);
+        return text && text;
+    });
+    if (note !== "notes.txt: not an IFF picture (FORM PBM or ILBM)") fail("the chooser's note: " + JSON.stringify(note));
+    // Dropped on the page: the same.
+    await empty.evaluate(() => (window.draws = []));
+    await show.dropFiles(empty, chosen);
+    await waitFor("the first dropped picture at full brightness", () => drawnAt16(1), 30);
+    const emptyOutside = emptyRequests.filter((u) => u !== "file://" + viewerPage);
+    if (emptyOutside.length) fail("the empty viewer made requests: " + emptyOutside.join(" "));
+    console.log("the empty viewer shows the pictures chosen in it, and those dropped on it, exactly");
     await empty.close();
 
     const page = await browser.newPage();

@@ -102,6 +102,33 @@ export function picturesOf(showFile) {
     return Buffer.from(m[1], "base64");
 }
 
+// What the empty viewer page says, above its chooser.
+export const emptyAdvice = "No pictures are in this page: choose IFF pictures below, or drop them on it, to show " +
+    'them here (they go nowhere else). A web show to hand on is made with mkshow: "mkshow -o holiday.html PICTURE..."\n';
+
+// The two FORMs as files a person would choose, named so that the natural
+// order puts the second first (img2.lbm, then img10.lbm), and a file that
+// is no picture among them.
+export function chosenFiles(forms) {
+    const first = 8 + forms.readUInt32BE(4) + (forms.readUInt32BE(4) & 1);
+    const files = [scratch + "/img10.lbm", scratch + "/notes.txt", scratch + "/img2.lbm"];
+    fs.writeFileSync(files[0], forms.subarray(0, first));
+    fs.writeFileSync(files[1], "not a picture\n");
+    fs.writeFileSync(files[2], forms.subarray(first));
+    return files;
+}
+
+// Drops the files on the page as a file manager's drag would.
+export async function dropFiles(page, files) {
+    const data = files.map((f) => ({ name: path.basename(f), bytes: [...fs.readFileSync(f)] }));
+    await page.evaluate((data) => {
+        const transfer = new DataTransfer();
+        for (const { name, bytes } of data) transfer.items.add(new File([new Uint8Array(bytes)], name));
+        for (const type of ["dragover", "drop"])
+            document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, data);
+}
+
 // A 320 x 200 picture as rows of RGB bytes.
 export function readPpm(file) {
     const b = fs.readFileSync(file);

@@ -4,6 +4,9 @@
 // is its PC: a console and one read-only file (the module's bytes with the
 // pictures of #pictures behind them, as a self-contained show carries them),
 // a clock, the screen drawn through the DAC on a canvas, keys, clicks and taps.
+// The empty viewer (no pictures in #pictures) also takes the person's own
+// pictures, chosen or dropped on it, and shows them the same way: they are
+// read here and go nowhere else.
 //
 // The show waits by counting bus cycles and sleeps once a slice (page.h).
 // That sleep is the module's one asynchronous import: Asyncify unwinds the
@@ -32,9 +35,16 @@
         pageName = decodeURIComponent(location.pathname.split("/").pop()).replace(/\.html?$/i, "");
     } catch {}
     const exeName = pageName || "vgashow", exePath = "/" + exeName, pageTitle = document.title;
-    const exe = new Uint8Array(viewer.length + pictures.length);
-    exe.set(viewer);
-    exe.set(pictures, viewer.length);
+    let exe = withPictures(pictures);
+    const bare = pictures.length === 0;
+
+    // The module's file: the viewer, the pictures behind it.
+    function withPictures(forms) {
+        const file = new Uint8Array(viewer.length + forms.length);
+        file.set(viewer);
+        file.set(forms, viewer.length);
+        return file;
+    }
 
     // WASI's numbers.
     const ok = 0, badFile = 8, invalid = 28, noEntry = 44, noSys = 52, readOnly = 69;
@@ -227,15 +237,20 @@
         showMode(0x03);
         if (document.fullscreenElement) document.exitFullscreen();
         if (program.input) start();
-        else consoleText.textContent += "\n(exit status " + status + ")\n";
+        else if (!bare || exe.length > viewer.length) consoleText.textContent += "\n(exit status " + status + ")\n";
     }
 
+    // Only the latest start runs: pictures chosen while the introduction came
+    // back replace it.
+    let starts = 0;
     async function start() {
+        const mine = ++starts;
         const m = await module;
         const imports = { vgashow: { sleep }, wasi_snapshot_preview1: {} };
         for (const { module: from, name } of WebAssembly.Module.imports(m))
             if (from === "wasi_snapshot_preview1") imports[from][name] = wasi[name] || (() => noSys);
         const instance = await WebAssembly.instantiate(m, imports);
+        if (mine !== starts) return;
         program = { exports: instance.exports, files: {}, nextFd: rootFd + 1, wake: null, timer: 0, input: false,
                     drawn: 0, frameAsked: false, titles: 0 };
         memoryView = null;
@@ -273,6 +288,7 @@
     // A 6-bit DAC value v shows as the 8-bit (v << 2) | (v >> 4).
     function draw() {
         const p = program;
+        if (!p) return;
         p.frameAsked = false;
         const at = p.exports.pageScreen.value;
         p.drawn = view().getUint32(at, true);
@@ -335,6 +351,8 @@
 
     addEventListener("keydown", (e) => {
         if (e.isComposing) return;
+        // Enter and Space on the chooser's buttons are the buttons'.
+        if ((e.key === "Enter" || e.key === " ") && chooser.contains(e.target)) return;
         if (e.key === "F11" || (e.key === "Enter" && e.altKey)) {
             e.preventDefault();
             if (!e.repeat) toggleFullScreen();
@@ -369,6 +387,7 @@
         input([0, dx < 0 ? 77 : 75]);
     });
     addEventListener("click", (e) => {
+        if (chooser.contains(e.target)) return;
         if (swiped) {
             swiped = false;
             return;
@@ -384,6 +403,101 @@
             }, 300);
         }
     });
+
+    // The person's own pictures: the FORMs the show reads, whole and back to
+    // back, from the start of each file, as a self-contained show carries
+    // them; a FORM cut short at the end of its file has its missing bytes
+    // read as 255, as the reader reads bytes missing from a file.
+    const chooser = document.getElementById("chooser"), refused = document.getElementById("refused");
+    const readable = new Set(["PBM ", "ILBM"]);
+    const mostMissing = 1 << 20;
+    function picturesIn(bytes) {
+        const forms = [];
+        let at = 0;
+        while (at + 12 <= bytes.length) {
+            const type = String.fromCharCode(...bytes.subarray(at + 8, at + 12));
+            const size = new DataView(bytes.buffer, bytes.byteOffset + at + 4, 4).getUint32(0);
+            if (!readable.has(type)) break;
+            const whole = 8 + size + (size & 1);
+            const form = new Uint8Array(whole).fill(255);
+            if (at + whole > bytes.length && at + whole - bytes.length > mostMissing) break;
+            form.set(bytes.subarray(at, at + whole));
+            forms.push(form);
+            at += whole;
+        }
+        return forms;
+    }
+
+    // Names in the order a folder lists them for a person: img2 before img10.
+    const naturalOrder = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
+
+    async function showChosen(files) {
+        const taken = [], notes = [];
+        files = [...files].sort((a, b) => naturalOrder.compare(a.path, b.path));
+        for (const { file, path } of files) {
+            const forms = picturesIn(new Uint8Array(await file.arrayBuffer()));
+            if (forms.length) taken.push(...forms);
+            else notes.push(path + ": not an IFF picture (FORM PBM or ILBM)");
+        }
+        if (!files.length) notes.push("No file came with that.");
+        else if (!taken.length) notes.push("None of these is an IFF picture: there is nothing to show.");
+        refused.textContent = notes.join("\n");
+        if (!taken.length) return;
+        const forms = new Uint8Array(taken.reduce((n, f) => n + f.length, 0));
+        taken.reduce((at, f) => (forms.set(f, at), at + f.length), 0);
+        if (program) clearTimeout(program.timer);
+        program = null;
+        exe = withPictures(forms);
+        if (document.activeElement) document.activeElement.blur();
+        // The choice is the key that begins the show.
+        await start();
+        input([13]);
+    }
+
+    // A folder is the files in it, not those in its subfolders, nor its
+    // hidden ones, as vgashow takes a folder.
+    const visible = (name) => !name.startsWith(".");
+    function entryFiles(entry) {
+        return new Promise((resolve) => entry.file((file) => resolve({ file, path: entry.fullPath.slice(1) }),
+                                                   () => resolve(null)));
+    }
+    async function droppedFiles(transfer) {
+        const entries = [...transfer.items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
+        if (!entries.length) return [...transfer.files].map((file) => ({ file, path: file.name }));
+        const found = [];
+        for (const entry of entries) {
+            if (entry.isFile) found.push(entryFiles(entry));
+            if (!entry.isDirectory) continue;
+            const reader = entry.createReader();
+            for (;;) {
+                const batch = await new Promise((resolve) => reader.readEntries(resolve, () => resolve([])));
+                if (!batch.length) break;
+                for (const inner of batch) if (inner.isFile && visible(inner.name)) found.push(entryFiles(inner));
+            }
+        }
+        return (await Promise.all(found)).filter(Boolean);
+    }
+
+    if (bare) {
+        chooser.hidden = false;
+        const filesInput = document.getElementById("choose-files"), folderInput = document.getElementById("choose-folder");
+        filesInput.addEventListener("change", () => showChosen([...filesInput.files].map((file) => ({ file, path: file.name }))));
+        folderInput.addEventListener("change", () => showChosen([...folderInput.files]
+            .map((file) => ({ file, path: file.webkitRelativePath || file.name }))
+            .filter(({ path }) => path.split("/").length <= 2 && visible(path.split("/").pop()))));
+        addEventListener("dragover", (e) => {
+            e.preventDefault();
+            document.body.classList.add("dragging");
+        });
+        addEventListener("dragleave", (e) => {
+            if (!e.relatedTarget) document.body.classList.remove("dragging");
+        });
+        addEventListener("drop", async (e) => {
+            e.preventDefault();
+            document.body.classList.remove("dragging");
+            showChosen(await droppedFiles(e.dataTransfer));
+        });
+    }
 
     start();
 })();
