@@ -489,13 +489,22 @@ void prepareAnimation(Animation& a, PictureReport& report, bool lastLeadsBack) {
             else
                 a.frameCount = n - 1;
         }
-    } else if (n >= 2 && a.frames[n - 1].interleave == 1 && a.frames[n - 1].operation != 0) {
-        if (memcmp(cur, first, a.bitmapSize) == 0) a.loopFrame = 1;
-    } else if (n >= 4 && memcmp(other, first, a.bitmapSize) == 0) {
-        // Two frames back to the first two, as paint programs end an
-        // animation: the sequence goes on with the third.
-        WrittenRows written;
-        if (applyFrameTo(a, a.frames[1], other, written) && memcmp(other, cur, a.bitmapSize) == 0) a.loopFrame = 2;
+    } else if (n >= 2) {
+        // The sequence goes on from where the bitmaps stand as they stood
+        // after frame 1 (paint programs end an animation with two frames
+        // back to the first two) or after frame 0. The other bitmap counts
+        // only where the frame that follows lays its changes on it.
+        auto needsOther = [&](uint32_t i) { return a.frames[i].operation != 0 && a.frames[i].interleave != 1; };
+        bool otherIsFirst = memcmp(other, first, a.bitmapSize) == 0;
+        bool otherIsCur = memcmp(other, cur, a.bitmapSize) == 0;
+        bool curIsFirst = memcmp(cur, first, a.bitmapSize) == 0;
+        if (n >= 3 && (!needsOther(2) || (a.frames[1].operation == 0 ? otherIsCur : otherIsFirst))) {
+            // Frame 1 as the first pass made it, onto the other bitmap.
+            WrittenRows written;
+            memcpy(other, first, a.bitmapSize);
+            if (applyFrameTo(a, a.frames[1], other, written) && memcmp(other, cur, a.bitmapSize) == 0) a.loopFrame = 2;
+        }
+        if (a.loopFrame == 0 && curIsFirst && (!needsOther(1) || otherIsFirst)) a.loopFrame = 1;
     }
     a.current = 0;
     memcpy(bitmapAt(a, 0), first, a.bitmapSize);

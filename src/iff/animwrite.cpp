@@ -95,7 +95,9 @@ Bytes byteVerticalDelta(const uint8_t* from, const uint8_t* to, uint16_t w, uint
                 if (op.kind == ColumnOp::skip) {
                     plane.push_back(uint8_t(op.rows));
                 } else if (op.kind == ColumnOp::same) {
-                    plane.insert(plane.end(), {0, uint8_t(op.rows), *op.values[0]});
+                    plane.push_back(0);
+                    plane.push_back(uint8_t(op.rows));
+                    plane.push_back(*op.values[0]);
                 } else {
                     plane.push_back(uint8_t(0x80 | op.rows));
                     for (const uint8_t* v : op.values) plane.push_back(*v);
@@ -113,14 +115,16 @@ Bytes byteVerticalDelta(const uint8_t* from, const uint8_t* to, uint16_t w, uint
 
 Bytes animHeader(uint8_t operation, uint16_t w, uint16_t h, uint32_t relTime, uint8_t interleave, uint32_t bits) {
     Bytes b;
-    b.insert(b.end(), {operation, 0});
+    b.push_back(operation);
+    b.push_back(0);
     putBE16(b, w);
     putBE16(b, h);
     putBE16(b, 0);
     putBE16(b, 0);
     putBE32(b, 0);
     putBE32(b, relTime);
-    b.insert(b.end(), {interleave, 0});
+    b.push_back(interleave);
+    b.push_back(0);
     putBE32(b, bits);
     b.resize(40, 0);
     return b;

@@ -97,6 +97,13 @@ struct PictureReport {
 
 struct Animation;
 
+// A FORM the show shows: a picture or an animation, by the FORM's first 12
+// bytes; at a source's start, also a bare Large Page file.
+constexpr bool showsForm(uint32_t ckID, uint32_t formType, bool atStart) {
+    return formType == fourCC("PBM ") || formType == fourCC("ILBM") || formType == fourCC("ANIM") ||
+           formType == fourCC("LPF ") || (atStart && ckID == fourCC("LPF "));
+}
+
 // One FORM: a picture (PBM, ILBM) or the first frame of an animation (FORM
 // ANIM, FORM "LPF ", or a bare Large Page file at position 0 of the
 // source), which an Animation, when given, keeps for playing (anim.h).
