@@ -130,24 +130,24 @@ Bytes animHeader(uint8_t operation, uint16_t w, uint16_t h, uint32_t relTime, ui
     return b;
 }
 
-Bytes makeAnimForm(const AnimSpec& spec) {
-    size_t n = spec.frames.size();
+Bytes makeAnimForm(const AnimPlan& plan) {
+    size_t n = plan.frames.size();
     std::vector<Bytes> bitmaps;
-    for (const uint8_t* f : spec.frames) bitmaps.push_back(planarBitmap(f, spec.w, spec.h, spec.nPlanes));
+    for (const uint8_t* f : plan.frames) bitmaps.push_back(planarBitmap(f, plan.w, plan.h, plan.nPlanes));
     auto delayOf = [&](size_t frame) -> uint16_t {
-        if (spec.delays.empty()) return 6;
-        return spec.delays[std::min(frame, spec.delays.size() - 1)];
+        if (plan.delays.empty()) return 6;
+        return plan.delays[std::min(frame, plan.delays.size() - 1)];
     };
     Bytes form = beginForm(fourCC("ANIM"));
     IffPicture first;
-    first.w = spec.w;
-    first.h = spec.h;
-    first.nPlanes = spec.nPlanes;
-    first.pixels = n ? spec.frames[0] : nullptr;
-    first.palette = spec.palette;
-    first.paletteBytes = spec.paletteBytes;
+    first.w = plan.w;
+    first.h = plan.h;
+    first.nPlanes = plan.nPlanes;
+    first.pixels = n ? plan.frames[0] : nullptr;
+    first.palette = plan.palette;
+    first.paletteBytes = plan.paletteBytes;
     if (n) {
-        Bytes ilbm = formWith(first, fourCC("ILBM"), spec.extra);
+        Bytes ilbm = formWith(first, fourCC("ILBM"), plan.extra);
         form.insert(form.end(), ilbm.begin(), ilbm.end());
     }
     // Frames 1 to n - 1, then 0 and 1 again; each changes the frame two
@@ -159,9 +159,9 @@ Bytes makeAnimForm(const AnimSpec& spec) {
     for (size_t t = 1; t < sequence.size(); ++t) {
         size_t base = t >= 2 ? sequence[t - 2] : 0;
         Bytes frame = beginForm(fourCC("ILBM"));
-        appendChunk(frame, fourCC("ANHD"), animHeader(5, spec.w, spec.h, delayOf(sequence[t - 1]), 0, 0));
+        appendChunk(frame, fourCC("ANHD"), animHeader(5, plan.w, plan.h, delayOf(sequence[t - 1]), 0, 0));
         appendChunk(frame, fourCC("DLTA"),
-                    byteVerticalDelta(bitmaps[base].data(), bitmaps[sequence[t]].data(), spec.w, spec.h, spec.nPlanes));
+                    byteVerticalDelta(bitmaps[base].data(), bitmaps[sequence[t]].data(), plan.w, plan.h, plan.nPlanes));
         finishForm(frame);
         form.insert(form.end(), frame.begin(), frame.end());
     }

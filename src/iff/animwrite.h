@@ -34,7 +34,7 @@ Bytes byteVerticalDelta(const uint8_t* from, const uint8_t* to, uint16_t w, uint
 // The 40 bytes of an ANHD.
 Bytes animHeader(uint8_t operation, uint16_t w, uint16_t h, uint32_t relTime, uint8_t interleave, uint32_t bits);
 
-struct AnimSpec {
+struct AnimPlan {
     uint16_t w = 320, h = 200;
     uint8_t nPlanes = 8;
     const uint8_t* palette = nullptr;  // CMAP data
@@ -46,4 +46,4 @@ struct AnimSpec {
 
 // The whole FORM ANIM, with the two frames that lead back for looping
 // (none for a single frame).
-Bytes makeAnimForm(const AnimSpec& spec);
+Bytes makeAnimForm(const AnimPlan& plan);

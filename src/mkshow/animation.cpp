@@ -247,14 +247,14 @@ bool quantiseFrames(const std::vector<std::vector<uint8_t>>& rgba, const Placeme
 
 Bytes animForm(const std::vector<Bytes>& screens, const std::vector<uint16_t>& delays, const uint8_t* palette,
                std::vector<Chunk> extra) {
-    AnimSpec spec;
-    spec.palette = palette;
-    spec.paletteBytes = 768;
-    for (const Bytes& s : screens) spec.frames.push_back(s.data());
-    spec.delays = delays;
+    AnimPlan plan;
+    plan.palette = palette;
+    plan.paletteBytes = 768;
+    for (const Bytes& s : screens) plan.frames.push_back(s.data());
+    plan.delays = delays;
     extra.insert(extra.begin(), markChunk());
-    spec.extra = std::move(extra);
-    return makeAnimForm(spec);
+    plan.extra = std::move(extra);
+    return makeAnimForm(plan);
 }
 
 }  // namespace
