@@ -9,7 +9,7 @@ BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libimagequant-dev
               libjpeg62-turbo-dev libgif-dev libwebp-dev libheif-dev libtiff-dev
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
               xvfb xauth xdotool imagemagick openbox tmux strace x11-utils weston libgl1-mesa-dri procps \
-              libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base \
+              libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base ffmpeg \
               webp libheif-examples libavif-bin libtiff-tools desktop-file-utils appstream
 # The web viewer: clang for wasm32-wasi with wasi-libc and libc++, llvm's ar
 # (GNU ar writes no index a wasm linker reads), binaryen's wasm-opt for Asyncify.

@@ -3,11 +3,13 @@
 // exactly the picture's and the palette's size so any stray write shows,
 // once from memory and once through a stdio stream that cannot seek, as a
 // pipe: the two must decode FORM for FORM alike, unless the pipe says it
-// cannot go back.
+// cannot go back. An animation is played on, frame after frame, past its
+// loop, alike both ways.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "anim.h"
 #include "iff.h"
 
 namespace {
@@ -31,16 +33,29 @@ struct Forms {
     ReadStatus status;
     int64_t end;
     PictureReport report;
+    Animation animation;
 
     bool next(ByteSource& s) {
         memset(picture.get(), 0, pictureSize);
         int64_t before = sourceTell(s);
-        status = readPicture(s, picture.get(), widthLimit, heightLimit, palette.get(), paletteCapacity, &report);
+        status = readPicture(s, picture.get(), widthLimit, heightLimit, palette.get(), paletteCapacity, &report,
+                             &animation);
         end = sourceTell(s);
         if (status == ReadStatus::formRead && end < before + 8) __builtin_trap();
         return status == ReadStatus::formRead;
     }
+
+    void step() {
+        FrameChange c = advanceAnimation(animation, picture.get(), widthLimit, heightLimit, palette.get(),
+                                         paletteCapacity);
+        if (c.firstRow < 0 || c.endRow < c.firstRow || c.endRow > heightLimit) __builtin_trap();
+    }
 };
+
+bool alike(const Forms& a, const Forms& b) {
+    return memcmp(a.picture.get(), b.picture.get(), pictureSize) == 0 &&
+           memcmp(a.palette.get(), b.palette.get(), paletteCapacity) == 0;
+}
 
 ByteSource memorySource, pipeSource;
 
@@ -64,10 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool more = fromMemory.next(memorySource);
         fromPipe.next(pipeSource);
         if (fromPipe.status == ReadStatus::cannotGoBack) break;
-        if (fromPipe.status != fromMemory.status || fromPipe.end != fromMemory.end ||
-            memcmp(fromPipe.picture.get(), fromMemory.picture.get(), pictureSize) != 0 ||
-            memcmp(fromPipe.palette.get(), fromMemory.palette.get(), paletteCapacity) != 0)
+        if (fromPipe.status != fromMemory.status || fromPipe.end != fromMemory.end || !alike(fromPipe, fromMemory) ||
+            fromPipe.animation.frameCount != fromMemory.animation.frameCount)
             __builtin_trap();
+        uint32_t steps = std::min<uint32_t>(2 * fromMemory.animation.frameCount + 2, 64);
+        for (uint32_t i = 0; i < steps && fromMemory.animation.frameCount; ++i) {
+            fromMemory.step();
+            fromPipe.step();
+            if (!alike(fromPipe, fromMemory)) __builtin_trap();
+        }
         if (!more) break;
     }
     closeSource(pipeSource);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "animfixtures.h"
 #include "iffwrite.h"
 
 namespace {
@@ -105,5 +106,22 @@ int main(int argc, char** argv) {
     appendChunk(f, fourCC("BODY"), Bytes{0x81, 0x55, 0x7F, 1, 2, 3, 0x80, 0xFE, 9});
     finishForm(f);
     save("wide-rows", f);
+
+    // Small animations of each operation, and Large Page files.
+    const AnimCase anims[] = {
+        {.w = 32, .h = 8, .nPlanes = 3, .frames = 3},
+        {.w = 32, .h = 8, .nPlanes = 2, .interleave = 1, .frames = 3, .cmapAt = 2},
+        {.w = 48, .h = 6, .nPlanes = 2, .operation = 7, .frames = 3},
+        {.w = 48, .h = 6, .nPlanes = 2, .operation = 7, .longs = true, .frames = 3},
+        {.w = 32, .h = 6, .nPlanes = 2, .operation = 8, .frames = 3},
+        {.w = 48, .h = 6, .nPlanes = 2, .operation = 8, .longs = true, .frames = 3},
+        {.w = 16, .h = 4, .nPlanes = 2, .operation = 0, .frames = 2},
+    };
+    int n = 0;
+    for (const AnimCase& c : anims) save("anim-" + std::to_string(n++), makeAnimCase(c));
+    std::vector<Bytes> lpFrames = movingFrames(3, 16, 8, 8);
+    save("lpf-bare", makeLargePage(lpFrames, 16, 8, oddPalette(256), 10, true));
+    Bytes wrapped = wrappedLargePage(makeLargePage(lpFrames, 16, 8, oddPalette(256), 10, false));
+    save("lpf-form", wrapped);
     return 0;
 }

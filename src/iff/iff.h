@@ -50,7 +50,7 @@ extern uint8_t RowBuffer[rowBufferSize];
 
 enum class ReadStatus {
     formRead = 0,      // the FORM was walked and the source stands at its end
-    notPicture = 7,    // not "ILBM" nor "PBM " (also at the end of the data)
+    notPicture = 7,    // not a picture nor an animation (also at the end of the data)
     cannotGoBack = 8,  // the FORM's end lies behind what a pipe still holds
 };
 
@@ -61,6 +61,17 @@ struct CycleRange {
     uint64_t stepNs;    // time per step; 0: the range does not move
 };
 constexpr int maxCycleRanges = 16;
+
+// Why an animation plays no further than the frames before frame
+// PictureReport::stopFrame.
+enum class AnimationStop : uint8_t {
+    none,
+    operation,   // a delta operation it does not know (stopValue)
+    interleave,  // changes for a frame other than one or two back (stopValue)
+    damaged,     // changes that point or reach outside their chunk or record
+    cutShort,    // the data ended inside the frame
+    tooLarge,    // the frames from there on do not fit animationMemoryLimit
+};
 
 // What readPicture met in a FORM; it decodes the same with or without one.
 struct PictureReport {
@@ -76,10 +87,28 @@ struct PictureReport {
     uint32_t linePalettes = 0;            // "PCHG" or "SHAM": a palette a line, shown with the CMAP alone
     int rangeCount = 0;
     CycleRange ranges[maxCycleRanges] = {};
+    // An animation read into an Animation: the frames it plays (0 for a
+    // still picture, or an animation read for its first frame only).
+    uint32_t animationFrames = 0;
+    AnimationStop animationStop = AnimationStop::none;
+    uint32_t stopFrame = 0;
+    uint32_t stopValue = 0;
 };
 
+struct Animation;
+
+// A FORM the show shows: a picture or an animation, by the FORM's first 12
+// bytes; at a source's start, also a bare Large Page file.
+constexpr bool showsForm(uint32_t ckID, uint32_t formType, bool atStart) {
+    return formType == fourCC("PBM ") || formType == fourCC("ILBM") || formType == fourCC("ANIM") ||
+           formType == fourCC("LPF ") || (atStart && ckID == fourCC("LPF "));
+}
+
+// One FORM: a picture (PBM, ILBM) or the first frame of an animation (FORM
+// ANIM, FORM "LPF ", or a bare Large Page file at position 0 of the
+// source), which an Animation, when given, keeps for playing (anim.h).
 ReadStatus readPicture(ByteSource& source, uint8_t* picture, int16_t widthLimit, int16_t heightLimit, uint8_t* palette,
-                       int paletteCapacity, PictureReport* report = nullptr);
+                       int paletteCapacity, PictureReport* report = nullptr, Animation* animation = nullptr);
 
 // One line for the user about a FORM that cannot be shown as painted, or
 // about a FORM a pipe cannot be read past; empty when there is nothing to say.

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "anim.h"
+#include "form.h"
 #include "iff.h"
 
 uint8_t RowBuffer[rowBufferSize];
@@ -50,15 +52,15 @@ void readColorMap(ByteSource& stream, const ChunkHeader& header, uint8_t* palett
         if (getByte(stream) < 0) return;
 }
 
-namespace {
-
-// Moves on to `target`, never back and never past the FORM's end: the walk
-// ends there in any case, and on a pipe every byte passed over is read.
+// Never back and never past the FORM's end: the walk ends there in any
+// case, and on a pipe every byte passed over is read.
 void passOver(ByteSource& s, int64_t target, int64_t formEnd) {
     int64_t here = sourceTell(s);
     int64_t to = std::min(target, std::max(here, formEnd));
     if (to > here) seekSource(s, to);
 }
+
+namespace {
 
 // The first `want` bytes of a chunk's data, then on to its end; false when
 // the chunk is shorter or the data ends inside it.
@@ -77,6 +79,7 @@ struct Walk {
     uint8_t* palette;
     int paletteCapacity;
     PictureReport& report;
+    BodySink* sink = nullptr;
     uint32_t formType = 0;
     int64_t formEnd = 0;
     BitMapHeader bmhd{};
@@ -97,7 +100,10 @@ struct Walk {
         report.nPlanes = bmhd.nPlanes;
         if (formType == fourCC("ILBM")) {
             report.deep = bmhd.nPlanes > 8;
-            decodeIlbmBody(s, bmhd, picture, widthLimit, heightLimit);
+            if (sink)
+                sink->body(s, bmhd);
+            else
+                decodeIlbmBody(s, bmhd, picture, widthLimit, heightLimit);
         } else {
             decodePbmBody(s, bmhd, picture, widthLimit, heightLimit);
         }
@@ -185,15 +191,7 @@ struct Walk {
         return !ended && !s.eof && !lost;
     }
 
-    ReadStatus form() {
-        ChunkHeader header;
-        readChunkHeader(s, header);
-        // Sizes are unsigned and positions 64-bit, so the FORM's end lies
-        // ahead whatever its size field holds.
-        formEnd = sourceTell(s) + ((int64_t(header.ckSize) + 1) & ~int64_t(1));
-        formType = readBE32(s);
-        if (formType != fourCC("ILBM") && formType != fourCC("PBM ")) return ReadStatus::notPicture;
-
+    ReadStatus chunks() {
         bmhd.w = 320;
         bmhd.h = 200;
         bmhd.nPlanes = 8;
@@ -221,11 +219,44 @@ struct Walk {
 
 }  // namespace
 
+ReadStatus walkForm(const FormContext& c, uint32_t formType, int64_t formEnd, BodySink* sink) {
+    Walk walk{c.s, c.picture, c.widthLimit, c.heightLimit, c.palette, c.paletteCapacity, c.report, sink};
+    walk.formType = formType;
+    walk.formEnd = formEnd;
+    return walk.chunks();
+}
+
 ReadStatus readPicture(ByteSource& source, uint8_t* picture, int16_t widthLimit, int16_t heightLimit, uint8_t* palette,
-                       int paletteCapacity, PictureReport* report) {
+                       int paletteCapacity, PictureReport* report, Animation* animation) {
     PictureReport scratch;
     PictureReport& r = report ? *report : scratch;
     r = PictureReport{};
-    Walk walk{source, picture, widthLimit, heightLimit, palette, paletteCapacity, r};
-    return walk.form();
+    if (animation) releaseAnimation(*animation);
+    FormContext c{source, picture, widthLimit, heightLimit, palette, paletteCapacity, r, animation};
+    int64_t start = sourceTell(source);
+    uint8_t head[12];
+    ChunkHeader header;
+    readChunkHeader(source, header);
+    // Sizes are unsigned and positions 64-bit, so the FORM's end lies ahead
+    // whatever its size field holds.
+    int64_t formEnd = sourceTell(source) + ((int64_t(header.ckSize) + 1) & ~int64_t(1));
+    uint32_t formType = readBE32(source);
+    if (formType == fourCC("ILBM") || formType == fourCC("PBM ")) return walkForm(c, formType, formEnd, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        head[i] = uint8_t(header.ckID >> (24 - 8 * i));
+        head[4 + i] = uint8_t(header.ckSize >> (24 - 8 * i));
+        head[8 + i] = uint8_t(formType >> (24 - 8 * i));
+    }
+    if (formType == fourCC("ANIM")) return readAnimForm(c, formEnd);
+    // A Large Page file as a FORM's type: the file's own first bytes.
+    if (formType == fourCC("LPF ") && !source.eof) {
+        if (readBlock(source, head + 4, 8) < 8) {
+            r.truncated = true;
+            return seekSource(source, formEnd) ? ReadStatus::formRead : ReadStatus::cannotGoBack;
+        }
+        memcpy(head, "LPF ", 4);
+        return readLargePage(c, head, sourceTell(source) - 12, formEnd);
+    }
+    if (header.ckID == fourCC("LPF ") && start == 0 && !source.eof) return readLargePage(c, head, start, -1);
+    return ReadStatus::notPicture;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "anim.h"
 #include "iff.h"
 
 namespace {
@@ -30,6 +31,22 @@ std::vector<std::string> kindsOf(const PictureReport& r) {
     return kinds;
 }
 
+// What stopped an animation, and what it plays for it.
+std::string animationClause(const PictureReport& r) {
+    std::string frame = "frame " + std::to_string(r.stopFrame);
+    std::string what;
+    switch (r.animationStop) {
+    case AnimationStop::none: return "";
+    case AnimationStop::operation: what = "delta operation " + std::to_string(r.stopValue) + " in " + frame; break;
+    case AnimationStop::interleave: what = "interleave " + std::to_string(r.stopValue) + " in " + frame; break;
+    case AnimationStop::damaged: what = "a damaged " + frame; break;
+    case AnimationStop::cutShort: what = "cut short in " + frame; break;
+    case AnimationStop::tooLarge: what = "more than " + std::to_string(animationMemoryLimit >> 20) + " MiB of animation from " + frame + " on"; break;
+    }
+    if (r.animationFrames <= 1) return what + "; it shows its first frame";
+    return what + "; it plays the " + std::to_string(r.animationFrames) + " frames before it";
+}
+
 }  // namespace
 
 std::string pictureMessage(const char* sourceName, long formIndex, ReadStatus status, const PictureReport& report) {
@@ -39,8 +56,17 @@ std::string pictureMessage(const char* sourceName, long formIndex, ReadStatus st
                ": its end lies behind what a pipe still holds";
     if (status != ReadStatus::formRead) return "";
     std::vector<std::string> kinds = kindsOf(report);
-    if (kinds.empty()) return "";
+    // The end an animation was cut at is said as where it stops playing.
+    PictureReport stillKinds = report;
+    std::string stopped = animationClause(report);
+    if (!stopped.empty() && report.animationStop == AnimationStop::cutShort) {
+        stillKinds.truncated = false;
+        kinds = kindsOf(stillKinds);
+    }
+    if (kinds.empty() && stopped.empty()) return "";
     std::string text = std::string(sourceName) + ", " + form + ": ";
     for (size_t i = 0; i < kinds.size(); ++i) text += (i ? ", " : "") + kinds[i];
-    return text + "; it cannot be shown as painted, mkshow converts it";
+    if (!kinds.empty()) text += "; it cannot be shown as painted, mkshow converts it";
+    if (!stopped.empty()) text += (kinds.empty() ? "" : "; ") + stopped;
+    return text;
 }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// iffshot [--cmap] [--at SECONDS] [--size N] FILE [INDEX] OUT: decodes FORM
-// number INDEX (from 0) of FILE the way the show reads it - every FORM before
-// it read in turn, the palette carried from one to the next - and writes the
-// 320 x 200 picture as PNG or PPM, in the colours the screen shows or, with
-// --cmap, in the CMAP's own 8-bit colours; with --at, in the colours its
-// cycling ranges have turned to that far into the hold; with --size, as a
-// PNG thumbnail of the screen in its 4:3 shape (what a file manager asks of
-// a thumbnailer).
+// iffshot [--cmap] [--at SECONDS] [--frame N] [--size N] FILE [INDEX] OUT:
+// decodes FORM number INDEX (from 0) of FILE the way the show reads it -
+// every FORM before it read in turn, the palette carried from one to the
+// next - and writes the 320 x 200 picture as PNG or PPM, in the colours the
+// screen shows or, with --cmap, in the CMAP's own 8-bit colours; with --at,
+// in the colours its cycling ranges have turned to that far into the hold;
+// with --frame, frame N of an animation as the show plays them; with --size,
+// as a PNG thumbnail of the screen in its 4:3 shape (what a file manager asks
+// of a thumbnailer).
 #include <png.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "anim.h"
 #include "cycle.h"
 #include "dac.h"
 #include "iff.h"
@@ -25,12 +27,14 @@ namespace {
 
 // What --help says is what man/iffshot.1 says: a test compares their options.
 const char usage[] =
-    "Usage: iffshot [--cmap] [--at SECONDS] [--size N] FILE [INDEX] OUT.png|OUT.ppm\n"
+    "Usage: iffshot [--cmap] [--at SECONDS] [--frame N] [--size N] FILE [INDEX] OUT.png|OUT.ppm\n"
     "Decodes FORM number INDEX (from 0, default 0) of FILE as the viewer does and\n"
     "writes the 320 x 200 picture as PNG or PPM, in the colours the screen shows.\n"
     "  --cmap         the CMAP's own 8-bit colours instead of the screen's\n"
     "  --at SECONDS   the colours as the picture's cycling ranges have turned them\n"
     "                 that long into the hold (default 0: the CMAP's)\n"
+    "  --frame N      frame N (from 0, default 0) of an animation, as the viewer\n"
+    "                 plays them: past the last, the frames it loops back to\n"
     "  --size N       a PNG thumbnail of at most N x N pixels, whatever OUT's name:\n"
     "                 the screen in the 4:3 shape a monitor gives it, at most\n"
     "                 320 x 240\n"
@@ -136,6 +140,7 @@ int main(int argc, char** argv) {
     bool cmapColours = false;
     int64_t atNs = 0;
     int thumbSize = 0;  // 0: the whole screen
+    long frame = 0;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -148,6 +153,18 @@ int main(int argc, char** argv) {
             }
             if (!secondsToNs(argv[++i], atNs)) {
                 fprintf(stderr, "iffshot: --at takes a number of seconds from 0, as 2.5: %s\n", argv[i]);
+                return 2;
+            }
+        } else if (a == "--frame") {
+            if (i + 1 == argc) {
+                fputs("iffshot: --frame needs a value (iffshot --help lists the options)\n", stderr);
+                return 2;
+            }
+            char* end;
+            errno = 0;
+            frame = strtol(argv[++i], &end, 10);
+            if (*end || end == argv[i] || frame < 0 || errno) {
+                fprintf(stderr, "iffshot: --frame takes a frame number from 0: %s\n", argv[i]);
                 return 2;
             }
         } else if (a == "--size") {
@@ -204,10 +221,11 @@ int main(int argc, char** argv) {
     static uint8_t loadedPalette[paletteCapacity];
     std::vector<uint8_t> picture(pictureSize);
     PictureReport report;
+    static Animation animation;
     for (long i = 0; i <= index; ++i) {
         std::fill(picture.begin(), picture.end(), 0);
-        ReadStatus status =
-            readPicture(source, picture.data(), widthLimit, heightLimit, loadedPalette, paletteCapacity, &report);
+        ReadStatus status = readPicture(source, picture.data(), widthLimit, heightLimit, loadedPalette,
+                                        paletteCapacity, &report, i == index ? &animation : nullptr);
         if (source.readError) {
             closeSource(source);
             return fail("Cannot read " + path + ": " + strerror(source.readError));
@@ -230,6 +248,10 @@ int main(int argc, char** argv) {
     // the screen.
     std::string message = pictureMessage(path.c_str(), index, ReadStatus::formRead, report);
     if (!message.empty()) fprintf(stderr, "iffshot: %s\n", message.c_str());
+    if (frame > 0 && animation.frameCount == 0)
+        return fail("FORM " + std::to_string(index) + " of " + path + " is a still picture: it has only frame 0");
+    for (long f = 0; f < frame; ++f)
+        advanceAnimation(animation, picture.data(), widthLimit, heightLimit, loadedPalette, paletteCapacity);
 
     uint8_t palette[paletteCapacity];
     cyclePalette(loadedPalette, report.ranges, report.rangeCount, atNs, palette);

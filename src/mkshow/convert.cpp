@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "animation.h"
 #include "form.h"
 #include "quantise.h"
 #include "readers.h"
@@ -155,7 +156,7 @@ bool readRows(FILE* f, long long offset, Conversion& c, std::vector<uint8_t>& as
     switch (kind) {
     case Kind::jpeg: return readJpeg(f, c, why);
     case Kind::png: return readPng(f, c, why);
-    case Kind::gif: return readGif(f, c, why);
+    case Kind::gif: return gifIsAnimated(f) ? readAnimatedGif(f, c, asItIs, why) : readGif(f, c, why);
     case Kind::bmp: return readBmp(f, c, why);
     case Kind::webp: return readWebp(f, c, why);
     case Kind::heif: return readHeif(f, c, why);

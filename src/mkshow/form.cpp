@@ -21,7 +21,14 @@ std::vector<uint8_t> pbmForm(const ScreenPicture& picture) {
 }
 
 bool madeByMkshow(const uint8_t* head, size_t size) {
-    if (size < 12 || std::memcmp(head, "FORM", 4) != 0 || std::memcmp(head + 8, "PBM ", 4) != 0) return false;
+    // An animation carries the mark in its first frame.
+    if (size >= 24 && std::memcmp(head, "FORM", 4) == 0 && std::memcmp(head + 8, "ANIM", 4) == 0 &&
+        std::memcmp(head + 12, "FORM", 4) == 0 && std::memcmp(head + 20, "ILBM", 4) == 0) {
+        head += 12;
+        size -= 12;
+    } else if (size < 12 || std::memcmp(head, "FORM", 4) != 0 || std::memcmp(head + 8, "PBM ", 4) != 0) {
+        return false;
+    }
     for (size_t at = 12; at + 8 <= size;) {
         uint32_t ck = be32(head + at), n = be32(head + at + 4);
         if (ck == fourCC("BODY")) return false;

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "animation.h"
 #include "iff.h"
 #include "iffline.h"
 #include "readers.h"
@@ -344,6 +345,9 @@ bool readIff(FILE* file, long long offset, Conversion& c, std::vector<uint8_t>& 
         why = std::strerror(errno);
         return false;
     }
+    // An animation, as it is or fitted in its own colours.
+    if (readIffAnimation(file, offset, c, asItIs, why)) return true;
+    if (!why.empty()) return false;
     Walk walk;
     if (!walkForm(file, offset, st.st_size, walk, why)) return false;
     if (showsAsItIs(file, walk)) {
@@ -355,6 +359,9 @@ bool readIff(FILE* file, long long offset, Conversion& c, std::vector<uint8_t>& 
         }
         return true;
     }
+    // Colour cycling that moves stays true only in the picture's own colours.
+    if (fitStillInOwnPalette(file, offset, c, asItIs, why)) return true;
+    if (!why.empty()) return false;
     if (!walk.pbm && (walk.planes < 1 || (walk.planes > 8 && walk.planes != 24 && walk.planes != 32))) {
         why = "an IFF picture of " + std::to_string(walk.planes) + " planes, which mkshow does not read";
         return false;

@@ -58,7 +58,7 @@ std::vector<long long> formsFrom(const std::string& path, long long offset, long
     uint8_t head[12];
     while (offset + 12 <= fileSize && fseeko(f, off_t(offset), SEEK_SET) == 0 && std::fread(head, 1, 12, f) == 12 &&
            std::memcmp(head, "FORM", 4) == 0) {
-        if (std::memcmp(head + 8, "PBM ", 4) == 0 || std::memcmp(head + 8, "ILBM", 4) == 0) forms.push_back(offset);
+        if (showsForm(be32(head), be32(head + 8), false)) forms.push_back(offset);
         offset += 8 + ((long long)be32(head + 4) + 1) / 2 * 2;
     }
     std::fclose(f);

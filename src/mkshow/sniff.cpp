@@ -45,6 +45,8 @@ Kind sniffKind(const uint8_t* head, size_t size) {
         startsWith(head, size, "II+\0", 4) || startsWith(head, size, "MM\0+", 4))
         return Kind::tiff;
     if (startsWith(head, size, "FORM", 4)) return Kind::iff;
+    // A DOS Large Page animation.
+    if (startsWith(head, size, "LPF ", 4) && size >= 20 && std::memcmp(head + 16, "ANIM", 4) == 0) return Kind::iff;
     if (startsWith(head, size,
                    "\x7F"
                    "ELF",

@@ -27,8 +27,10 @@ static bool appendOne(const char* path, FILE* target, bool& appended) {
         say(stderr, "Cannot read %s: %s\n", path, std::strerror(errno));
         return true;
     }
+    bool wrap = false;
     switch (holdsPicture(source)) {
     case Holds::picture: break;
+    case Holds::largePage: wrap = true; break;
     case Holds::noPicture:
         say(stderr, "Cannot append %s: not an IFF picture (mkshow converts photos)\n", path);
         std::fclose(source);
@@ -39,8 +41,28 @@ static bool appendOne(const char* path, FILE* target, bool& appended) {
         return true;
     }
     const off_t mark = ftello(target);
+    // A Large Page file goes in as a FORM of its bytes (its "LPF " the
+    // FORM's type), so the show walks over it as over any FORM.
+    struct stat st;
+    if (wrap && (fstat(fileno(source), &st) != 0 || st.st_size > off_t(UINT32_MAX))) {
+        say(stderr, "Cannot read %s: %s\n", path, std::strerror(errno ? errno : EFBIG));
+        std::fclose(source);
+        return true;
+    }
+    if (wrap) {
+        uint8_t header[8] = {'F', 'O', 'R', 'M'};
+        for (int i = 0; i < 4; ++i) header[4 + i] = uint8_t(uint64_t(st.st_size) >> (24 - 8 * i));
+        if (std::fwrite(header, 1, sizeof header, target) != sizeof header) {
+            std::fclose(source);
+            return false;
+        }
+    }
     Copied copied = appendFile(source, target);
     const int why = errno;
+    if (copied == Copied::whole && wrap && (st.st_size & 1) && std::fputc(0, target) == EOF) {
+        std::fclose(source);
+        return false;
+    }
     std::fclose(source);
     if (copied == Copied::writeFailed) {
         errno = why;

@@ -15,8 +15,10 @@ PictureIndex indexPictures(ByteSource& source, bool selfContained, int64_t dataE
         ChunkHeader form;
         readChunkHeader(source, form);
         uint32_t type = readBE32(source);
-        if (source.eof || (type != fourCC("PBM ") && type != fourCC("ILBM"))) break;
+        if (source.eof || !showsForm(form.ckID, type, p == 0)) break;
         index.starts.push_back(p);
+        // A bare Large Page file is the whole file.
+        if (form.ckID == fourCC("LPF ") && p == 0) break;
         p += 8 + ((int64_t(form.ckSize) + 1) & ~int64_t(1));
         // Fewer than 4 bytes left: the show starts over here.
         if (selfContained && p > dataEnd - 4) break;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Where the pictures of a source begin, found ahead of the show by walking
-// the FORM headers as the show's loop will meet them: a FORM of type "PBM "
-// or "ILBM" is a picture, the next FORM follows it and its pad byte, and the
-// walk ends where the loop would end or start over. The show goes back by it
-// and counts by it ("3 of 12"); the loop itself reads each FORM as designed.
+// the FORM headers as the show's loop will meet them: a FORM of type "PBM ",
+// "ILBM", "ANIM" or "LPF " is a picture (and so is a bare Large Page file at
+// the start, the whole file), the next FORM follows it and its pad byte, and
+// the walk ends where the loop would end or start over. The show goes back by
+// it and counts by it ("3 of 12"); the loop itself reads each FORM as designed.
 #include <cstdint>
 #include <vector>
 

@@ -9,46 +9,6 @@
 
 namespace {
 
-struct Ppm {
-    int w = 0, h = 0;
-    Bytes rgb;
-};
-
-// Binary P6 with maxval 255, as netpbm and iffshot write it.
-Ppm readPpm(const std::filesystem::path& p) {
-    Bytes d = readFile(p);
-    Ppm out;
-    size_t i = 0;
-    int fields[4] = {};
-    for (int& f : fields) {
-        while (i < d.size() && (isspace(d[i]) || d[i] == '#')) {
-            if (d[i] == '#')
-                while (i < d.size() && d[i] != '\n') ++i;
-            else
-                ++i;
-        }
-        if (&f == &fields[0]) {
-            if (i + 2 > d.size() || d[i] != 'P' || d[i + 1] != '6') return out;
-            i += 2;
-            continue;
-        }
-        while (i < d.size() && isdigit(d[i])) f = f * 10 + (d[i++] - '0');
-    }
-    if (fields[3] != 255 || i + 1 > d.size()) return out;
-    out.w = fields[1];
-    out.h = fields[2];
-    out.rgb.assign(d.begin() + long(i) + 1, d.end());
-    if (out.rgb.size() != size_t(out.w) * out.h * 3) out.w = out.h = 0;
-    return out;
-}
-
-std::string quoted(const std::filesystem::path& p) {
-    std::string q(1, '\'');
-    q += p.string();
-    q += '\'';
-    return q;
-}
-
 // Every picture that netpbm decodes, iffshot --cmap decodes to the same
 // colours inside the 320 x 200 window.
 TEST(Iffshot, MatchesNetpbmOnTheRealPictures) {

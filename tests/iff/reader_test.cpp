@@ -82,7 +82,7 @@ TEST(ReadPicture, FormTypeDecides) {
         ReadStatus status;
     };
     const ReadStatus read = ReadStatus::formRead, no = ReadStatus::notPicture;
-    for (Case c : {Case{"PBM ", read}, {"ILBM", read}, {"PBMX", no}, {"PBM", no}, {"ANIM", no}, {"8SVX", no}}) {
+    for (Case c : {Case{"PBM ", read}, {"ILBM", read}, {"PBMX", no}, {"PBM", no}, {"8SVX", no}}) {
         SCOPED_TRACE(c.type);
         uint32_t type = 0;
         for (int i = 0; i < 4; ++i) type = type << 8 | uint8_t(c.type[i] ? c.type[i] : '\0');

@@ -100,6 +100,19 @@ TEST_F(Modes, APictureBehindAnotherKindOfFormIsTaken) {
     EXPECT_EQ(slurp(exe), core() + file);
 }
 
+// An animation goes in as it is; a bare Large Page file inside a FORM of
+// its bytes, made up to an even length.
+TEST_F(Modes, AnAnimationGoesInAsItIsALargePageFileInAForm) {
+    const std::string anim = "FORM" + be32(4) + "ANIM";
+    std::string lpf = "LPF " + std::string(12, '\1') + "ANIM" + std::string(3, '\2');
+    spit(dir + "/a.anim", anim);
+    spit(dir + "/b.anm", lpf);
+    Outcome r = run("./myshow -a a.anim b.anm");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(slurp(exe), core() + anim + "FORM" + be32(uint32_t(lpf.size())) + lpf + std::string(1, '\0'));
+}
+
 TEST_F(Modes, AppendWithNoFilesLeavesTheExecutableAsItIs) {
     ino_t before = statOf(exe).st_ino;
     Outcome r = run("./myshow -a");

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "animfixtures.h"
 #include "fakepc.h"
 #include "iff.h"
 #include "iffwrite.h"
@@ -450,6 +451,32 @@ TEST_F(Show, TitleSaysWhatIsGoingOn) {
     seekSource(source, 16);
     runSlideshow(source, true, 16, int64_t(exe.size()));
     EXPECT_EQ(fakePc.titles.back().text, "holiday" + dash + "1 of 2");
+}
+
+// An animation is one picture of the show, whatever its frames; for now
+// its first frame is shown as a picture. A bare Large Page file is one too.
+TEST_F(Show, AnAnimationIsAPictureShownByItsFirstFrame) {
+    Bytes anim = makeAnimCase({});
+    Bytes lpf = makeLargePage(movingFrames(3, 320, 200, 8), 320, 200, oddPalette(256), 10, false);
+    Bytes file = testForm(0);
+    append(file, anim);
+    append(file, wrappedLargePage(lpf));
+    append(file, testForm(1));
+    std::string a = writeTempFile("anim-show.lbm", file), b = writeTempFile("anim-show.anm", lpf);
+    char* paths[] = {a.data(), b.data()};
+    EXPECT_EQ(runFileShow(2, paths), 0);
+    const std::string dash = " \u2014 ";
+    std::vector<std::string> titles;
+    for (auto& t : fakePc.titles) titles.push_back(t.text);
+    std::string nameA = a.substr(a.rfind('/') + 1), nameB = b.substr(b.rfind('/') + 1);
+    EXPECT_EQ(titles, (std::vector<std::string>{nameA + dash + "1 of 4", nameA + dash + "2 of 4", nameA + dash + "3 of 4",
+                                                nameA + dash + "4 of 4", nameB + dash + "1 of 1"}));
+    // The bare file's first frame is the last picture on the screen.
+    std::vector<uint8_t> first(pictureSize);
+    uint8_t palette[768];
+    ByteSource& source = sourceOf(lpf);
+    ASSERT_EQ(readPicture(source, first.data(), widthLimit, heightLimit, palette, 768), ReadStatus::formRead);
+    EXPECT_EQ(std::memcmp(fakePc.frameBuffer, first.data(), pictureSize), 0);
 }
 
 // Files given in file mode are one show: the keys move across them. A file
