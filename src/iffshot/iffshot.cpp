@@ -27,7 +27,8 @@ namespace {
 
 // What --help says is what man/iffshot.1 says: a test compares their options.
 const char usage[] =
-    "Usage: iffshot [--cmap] [--at SECONDS] [--frame N] [--size N] FILE [INDEX] OUT.png|OUT.ppm\n"
+    "Usage: iffshot [--cmap] [--at SECONDS] [--frame N] [--size N]\n"
+    "               FILE [INDEX] OUT.png|OUT.ppm\n"
     "Decodes FORM number INDEX (from 0, default 0) of FILE as the viewer does and\n"
     "writes the 320 x 200 picture as PNG or PPM, in the colours the screen shows.\n"
     "  --cmap         the CMAP's own 8-bit colours instead of the screen's\n"
