@@ -104,6 +104,10 @@ inline int64_t monotonicNs() {
     return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+// The machine's time since start, as its bus has counted it. Reading it is
+// no bus cycle: for the show's own bookkeeping, not for its waits.
+inline int64_t virtualTimeNs() { return busClock.virtualNs; }
+
 inline uint16_t tickCountAt(int64_t virtualNs) {
     return uint16_t(static_cast<unsigned __int128>(virtualNs) * 1'193'182u / 65'536'000'000'000u);
 }
