@@ -48,8 +48,9 @@ void startPlatform();
 // Flushes the streams, restores the terminal, closes the display and ends the
 // process with the low 8 bits of status.
 [[noreturn]] void exitProgram(int status);
-// The running executable's absolute path, resolved once at start; empty
-// when the system does not tell it.
+// The running executable's absolute path through every symbolic link (the
+// file that -a and -c rewrite, a link to it kept), resolved once at start;
+// empty when the system does not tell it.
 const std::string& ownExecutablePath();
 // A failure that ends the program, a line or two: on standard error and,
 // where nobody would read that (started from a desktop: no terminal to show
