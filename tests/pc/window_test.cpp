@@ -4,15 +4,15 @@
 #include <chrono>
 #include <thread>
 
-#include "display.h"
 #include "pc.h"
+#include "window.h"
 
 // The show's thread writes frame buffer and DAC the ways the show does
 // (whole moves, single pixels, whole fade levels) while the display thread
 // copies and draws; ThreadSanitizer checks that they never race.
 TEST(DisplayThread, DrawsWhileTheShowWrites) {
     setVideoMode(0x13);
-    if (!displayOpen()) GTEST_SKIP() << "no SDL2 runtime here";
+    if (!windowShown()) GTEST_SKIP() << "no SDL2 runtime here";
     static uint16_t words[frameBufferSize / 2];
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     int round = 0;
@@ -25,11 +25,11 @@ TEST(DisplayThread, DrawsWhileTheShowWrites) {
         ++round;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_GT(displayFramesDrawn(), 5);
+    EXPECT_GT(windowFramesDrawn(), 5);
     EXPECT_EQ(peekFrameBuffer(319), uint8_t(round));
     setVideoMode(0x03);
-    EXPECT_FALSE(displayOpen());
+    EXPECT_FALSE(windowShown());
     setVideoMode(0x13);  // the window opens again after text mode
-    EXPECT_TRUE(displayOpen());
+    EXPECT_TRUE(windowShown());
     setVideoMode(0x03);
 }
