@@ -29,5 +29,5 @@ void busSliceEnd() {
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
         }
     }
-    noticeCtrlC();
+    actOnCtrlC();
 }

@@ -18,7 +18,7 @@ bool noteCtrlC() {
     return true;
 }
 
-void noticeCtrlC() {
+void actOnCtrlC() {
     if (!pending.exchange(false)) return;
     if (void (*h)(int) = handler.load()) h(2);
 }

@@ -9,4 +9,4 @@
 // thread and from a signal handler.
 bool noteCtrlC();
 // Show's thread: runs the handler for a Ctrl-C noted since the last call.
-void noticeCtrlC();
+void actOnCtrlC();

@@ -63,7 +63,7 @@ void startPlatform() {
 static int64_t lastKeyTestNs = -1;
 
 int keyAvailable() {
-    noticeCtrlC();
+    actOnCtrlC();
     busIdle(lastKeyTestNs);
     if (keyWaiting()) return 1;
     pollTerminal();
@@ -71,7 +71,7 @@ int keyAvailable() {
     // or closed): keys can only come from the window, so it opens now, in
     // text mode for the prompt.
     if (!terminalMayGiveKeys()) openDisplay();
-    noticeCtrlC();
+    actOnCtrlC();
     return keyWaiting();
 }
 
