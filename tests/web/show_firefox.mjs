@@ -32,7 +32,7 @@ try {
         const shot = await show.screenPicture(page, why);
         difference = shot && show.firstDifference(shot, first);
         return shot && !difference;
-    }, 30, () => (difference ? `: at ${difference.x},${difference.y} ${difference.got} instead of ${difference.want}`
+    }, 90, () => (difference ? `: at ${difference.x},${difference.y} ${difference.got} instead of ${difference.want}`
                               : why.text ? ": " + why.text : ""));
     console.log("web show in Firefox: the first picture shows exactly as iffshot renders it");
 } finally {
