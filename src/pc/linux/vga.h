@@ -3,8 +3,9 @@
 // The screen state, shared by the show's thread (which writes it, through
 // pc.h's ports, frame buffer and console) and the threads that show it (the
 // window's, the terminal picture's), which copy it: the mode, the mode 0x13
-// frame buffer and DAC, and the text screen of mode 0x03. It calls nothing
-// above it; where the screen shows is display.cpp's business.
+// frame buffer and DAC, and the text screen of mode 0x03. Of the platform it
+// calls only the bus clock, which catches up before each write the user
+// sees; where the screen shows is display.cpp's business.
 #include <cstdint>
 
 #include "pc.h"
