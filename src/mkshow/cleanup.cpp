@@ -7,35 +7,27 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "doomed.h"
 
 namespace {
 
 const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
 
 char folder[PATH_MAX];
-char partial[PATH_MAX];
+std::string partial;  // the one registered with doomFile; the handler reads the list only
 volatile pid_t child = 0;
-
-void setPath(char* slot, const char* path) {
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    if (path && std::strlen(path) < PATH_MAX)
-        std::strcpy(slot, path);
-    else
-        slot[0] = 0;
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-}
 
 void onSignal(int sig) {
     if (child > 0) {
         kill(child, sig);
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
     }
-    if (partial[0]) unlink(partial);
+    removeDoomedFiles();
     if (folder[0]) removeFolder(folder);
     signal(sig, SIG_DFL);
     sigset_t set;
@@ -94,6 +86,20 @@ static void maskSignals(int how) {
 void blockCleanupSignals() { maskSignals(SIG_BLOCK); }
 void unblockCleanupSignals() { maskSignals(SIG_UNBLOCK); }
 
-void cleanupFolder(const char* path) { setPath(folder, path); }
-void cleanupFile(const char* path) { setPath(partial, path); }
+void cleanupFolder(const char* path) {
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    if (path && std::strlen(path) < PATH_MAX)
+        std::strcpy(folder, path);
+    else
+        folder[0] = 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void cleanupFile(const char* path) {
+    if (!partial.empty()) spareFile(partial.c_str());
+    partial = path ? path : "";
+    if (path) doomFile(path);
+}
 void cleanupChild(pid_t pid) { child = pid; }

@@ -13,8 +13,10 @@ void blockCleanupSignals();
 void unblockCleanupSignals();
 
 void cleanupFolder(const char* path);  // nullptr: none
-void cleanupFile(const char* path);    // nullptr: none
-void cleanupChild(pid_t child);        // 0: none
+// The partial file, removed only while its name still leads to the file it
+// led to when set (files/doomed.h); it must exist. nullptr: none.
+void cleanupFile(const char* path);
+void cleanupChild(pid_t child);  // 0: none
 
 // Removes every entry of the folder, then the folder; safe in a signal handler.
 void removeFolder(const char* path);

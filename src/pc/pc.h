@@ -48,8 +48,9 @@ void startPlatform();
 // Flushes the streams, restores the terminal, closes the display and ends the
 // process with the low 8 bits of status.
 [[noreturn]] void exitProgram(int status);
-// The running executable's absolute path, resolved once at start; empty
-// when the system does not tell it.
+// The running executable's absolute path through every symbolic link (the
+// file that -a and -c rewrite, a link to it kept), resolved once at start;
+// empty when the system does not tell it.
 const std::string& ownExecutablePath();
 // A failure that ends the program, a line or two: on standard error and,
 // where nobody would read that (started from a desktop: no terminal to show
@@ -103,6 +104,10 @@ inline int64_t monotonicNs() {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
+
+// The machine's time since start, as its bus has counted it. Reading it is
+// no bus cycle: for the show's own bookkeeping, not for its waits.
+inline int64_t virtualTimeNs() { return busClock.virtualNs; }
 
 inline uint16_t tickCountAt(int64_t virtualNs) {
     return uint16_t(static_cast<unsigned __int128>(virtualNs) * 1'193'182u / 65'536'000'000'000u);

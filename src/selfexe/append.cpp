@@ -80,7 +80,7 @@ static bool appendOne(const char* path, FILE* target, bool& appended) {
 // built in a fresh file beside it, which replaces it whole at the end; until
 // then the executable is exactly as it was. The exit status.
 static int append(const char* exePath, int fileCount, char** files) {
-    const std::string exe = realTarget(exePath);
+    const std::string exe = exePath;
     // Held until the new executable is in place: a second run waits for it
     // and then appends to the new file, not to a stale copy.
     int exeFd = openLocked(exe.c_str(), O_RDONLY);

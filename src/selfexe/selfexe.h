@@ -10,6 +10,8 @@
 int32_t exeCoreLength(const char* path);
 
 // Both end the program: status 0 when everything was done, 1 when anything
-// failed (each failure said on stderr).
+// failed (each failure said on stderr). exePath is the executable's own
+// file, already resolved through its links (ownExecutablePath): the file
+// rewritten, a link to it left as it is.
 [[noreturn]] void stripMode(const char* exePath, int32_t coreLength);
 [[noreturn]] void appendMode(const char* exePath, int32_t coreLength, int fileCount, char** files);

@@ -106,7 +106,7 @@ static bool moveViewTmpOver(const std::string& exe, const struct stat& exeStat, 
 
 // Everything between the first two messages and "Done"; the exit status.
 static int strip(const char* exePath, int32_t coreLength) {
-    const std::string exe = realTarget(exePath);
+    const std::string exe = exePath;
     // Held until the new executable is in place: a second run waits for it
     // and then reads the new file.
     int exeFd = openLocked(exe.c_str(), O_RDONLY);

@@ -29,7 +29,7 @@ void startCycling(const CycleRange* ranges, int rangeCount) {
 // After each millisecond of a hold wait. The DAC gets only the entries
 // whose 6 bits changed, at full brightness, as the hold shows the palette.
 void turnCycleRanges() {
-    int64_t elapsed = heldNs + (busClock.virtualNs - waitStartNs);
+    int64_t elapsed = heldNs + (virtualTimeNs() - waitStartNs);
     if (elapsed < nextStepNs) return;
     nextStepNs = nextCycleStepNs(holdRanges, holdRangeCount, elapsed);
     uint8_t turned[paletteCapacity];
@@ -49,7 +49,7 @@ void turnCycleRanges() {
 }
 
 void holdWait(uint16_t ms) {
-    waitStartNs = busClock.virtualNs;
+    waitStartNs = virtualTimeNs();
     delayMs(ms, holdRangeCount != 0);
-    heldNs += busClock.virtualNs - waitStartNs;
+    heldNs += virtualTimeNs() - waitStartNs;
 }

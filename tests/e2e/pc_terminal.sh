@@ -25,7 +25,8 @@ runProbe
 grep -q '^Cannot open display: ' "$work/err" || fail "no 'Cannot open display' line: $(cat "$work/err")"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "more than one line on stderr: $(cat "$work/err")"
 tmux -S "$sock" send-keys Up F1 F12 Home PageDown Delete a Z 7 Tab BSpace C-a Enter
-sleep 0.5
+# Escape once the others have come, so that it is a lone Escape.
+waitLine "$work/out" "code 13" || fail "the keys did not arrive: $(tr '\n' ' ' <"$work/out")"
 tmux -S "$sock" send-keys Escape
 waitFile "$work/status" || fail "Escape did not end the probe"
 codes=$(sed -n 's/^code //p' "$work/out" | tr '\n' ' ')

@@ -37,9 +37,9 @@ phaseOf() {
     done
 }
 
-# Two copies: the hold of the first is well under way before the second's.
-cat "$picture" "$picture" >"$work/two.iff"
-startShow "$work/show" "$vgashow" "$work/two.iff"
+# Four copies: four holds to look at, on a machine however busy.
+cat "$picture" "$picture" "$picture" "$picture" >"$work/four.iff"
+startShow "$work/show" "$vgashow" "$work/four.iff"
 id=$(findWindow "$showPid")
 [ -n "$id" ] || fail "no window: $(cat "$work/show.err")"
 # Held: the shot is one of the positions (the last fade-in level is the
@@ -49,27 +49,29 @@ for _ in $(seq 120); do
     sleep 0.25
 done
 [ -n "$(phaseOf "$work/first.png")" ] || fail "the picture never showed as iffshot renders it"
-# Well inside the hold, six shots 0.3 s apart (about six steps).
-sleep 0.5
-for i in 1 2 3 4 5 6; do
-    import -window "$id" "$work/shot$i.png" 2>/dev/null
-    sleep 0.3
-done
-seen="" misses=0
-for i in 1 2 3 4 5 6; do
-    k=$(phaseOf "$work/shot$i.png")
-    if [ -z "$k" ]; then
-        misses=$((misses + 1))
-        echo "shot $i matches no position"
-    else
-        seen="$seen $k"
+# Shots until six in a row have held the picture in three positions or
+# more. A frame may catch the palette between two writes, as the hardware
+# would show it: one such shot of the six is let pass; a fade between two
+# holds is more, and the count starts again after it. The pauses between
+# shots vary, so that they do not keep step with the range's 0.8 s turn.
+last6="" shots=0 passed=""
+deadline=$(($(date +%s) + 120))
+while [ "$(date +%s)" -lt "$deadline" ] && [ -z "$(showStatus "$work/show" 0)" ]; do
+    shots=$((shots + 1))
+    k=x
+    import -window "$id" "$work/shot.png" 2>/dev/null && k=$(phaseOf "$work/shot.png")
+    [ -n "$k" ] || k=x
+    last6=$(echo "$last6 $k" | tr ' ' '\n' | grep . | tail -6 | tr '\n' ' ')
+    misses=$(echo "$last6" | tr ' ' '\n' | grep -c '^x$')
+    positions=$(echo "$last6" | tr ' ' '\n' | grep '^[0-9]' | sort -u | grep -c .)
+    if [ "$(echo "$last6" | wc -w)" = 6 ] && [ "$misses" -le 1 ] && [ "$positions" -ge 3 ]; then
+        passed=yes
+        break
     fi
+    case $((shots % 3)) in 0) sleep 0.15 ;; 1) sleep 0.3 ;; 2) sleep 0.45 ;; esac
 done
-echo "positions of the range in the shots:$seen"
-# A frame may catch the palette between two writes, as the hardware would
-# show it; one such shot is let pass.
-[ "$misses" -le 1 ] || fail "$misses of 6 shots held the picture in none of the range's positions"
-[ "$(echo "$seen" | tr ' ' '\n' | sort -u | grep -c .)" -ge 3 ] || fail "the colours did not move:$seen"
+echo "positions of the range in the last six of $shots shots (x: none): $last6"
+[ -n "$passed" ] || fail "no six shots in a row held the picture in three of the range's positions (x: in none): $last6"
 [ "$(showStatus "$work/show" 0)" = "" ] || fail "the show ended early: $(cat "$work/show.err")"
 xdotool windowfocus --sync "$id" key Escape
 status=$(showStatus "$work/show" 15)

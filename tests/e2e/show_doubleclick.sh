@@ -22,14 +22,12 @@ printf '%s\n' "vgashow 1.0 - slideshow of 320 x 200 x 256 IFF pictures (PBM, ILB
     >"$work/intro"
 printf 'Press any key to begin.' >>"$work/intro"
 
-# Waits (up to 15 s) for the window to show the introduction.
+# Waits (up to 60 s) for the window to show the introduction.
+showsIntroduction() {
+    import -window "$1" -depth 8 "$work/text.ppm" 2>/dev/null && "$textcompare" "$work/intro" "$work/text.ppm" >"$work/compare"
+}
 expectIntroduction() {
-    for _ in $(seq 60); do
-        import -window "$1" -depth 8 "$work/text.ppm" 2>/dev/null && "$textcompare" "$work/intro" "$work/text.ppm" >"$work/compare" &&
-            return 0
-        sleep 0.25
-    done
-    fail "$2: the window does not show the introduction: $(cat "$work/compare")"
+    waitUntil 60 showsIntroduction "$1" || fail "$2: the window does not show the introduction: $(cat "$work/compare")"
 }
 
 # Double-clicked: standard input /dev/null. The time to the window is

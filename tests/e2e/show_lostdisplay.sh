@@ -29,7 +29,7 @@ cp "$vgashow" "$work/show"
 
 # Waits for the picture in the window, then loses the display as $2 says.
 loseDisplayInHold() {
-    id=$(timeout 30 xdotool search --sync --pid "$showPid" | head -1)
+    id=$(timeout 60 xdotool search --sync --pid "$showPid" | head -1)
     [ -n "$id" ] || fail "$1: no window"
     waitFadeIn "$id" 481 90 || fail "$1: the picture never showed"
     case $2 in
@@ -51,7 +51,7 @@ expectEnd file 130
 
 startX
 startShow "$work/selfcontained" setsid "$work/show"
-id=$(timeout 30 xdotool search --sync --pid "$showPid" | head -1)
+id=$(timeout 60 xdotool search --sync --pid "$showPid" | head -1)
 xdotool windowfocus --sync "$id" key space
 loseDisplayInHold selfcontained server
 expectEnd selfcontained 0

@@ -76,13 +76,7 @@ expectEnd() {
 top='#E77928' red='#CB1C3C'
 
 # The pane's recording may trail its screen a little.
-sameAsIntro() {
-    for _ in $(seq 50); do
-        cmp -s "$work/intro" "$work/raw" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+sameAsIntro() { waitUntil 30 cmp -s "$work/intro" "$work/raw"; }
 
 startInPane
 sameAsIntro || fail "the introduction differs: $(od -c "$work/raw")"

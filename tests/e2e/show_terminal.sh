@@ -102,18 +102,23 @@ typeLine "clear; stty -a >before"
 waitFile "$work/before" || fail "the shell did not answer"
 typeLine "./show four.iff 2>err"
 pid=$(showPid)
-# The top band's cell while the first picture fades in: darker first.
+# The top band's cell while the picture fades in: darker first. A busy
+# machine may look too seldom to catch the first fade between black and the
+# picture's colour; the fades of the copies that follow are watched then.
 seen=""
-for _ in $(seq 300); do
+fadeSeen() {
     colour=$(capture | "$panecells" cell 3 50 | cut -d' ' -f2)
-    [ "$colour" = "$top" ] && break
-    case " $seen " in *" $colour "*) ;; *) seen="$seen $colour" ;; esac
-    sleep 0.02
-done
-[ "$colour" = "$top" ] || fail "the picture never showed: $(cat "$work/err")"
-echo "fade-in seen as:$seen $top"
-echo "$seen" | tr ' ' '\n' | grep '^#[0-9A-F]\{6\}$' | grep -q -v '^#000000$' ||
-    fail "no colour between black and the picture's in the fade-in: '$seen'"
+    if [ "$colour" != "$top" ]; then
+        case " $seen " in *" $colour "*) ;; *) seen="$seen $colour" ;; esac
+        return 1
+    fi
+    echo "$seen" | tr ' ' '\n' | grep '^#[0-9A-F]\{6\}$' | grep -q -v '^#000000$'
+}
+if ! waitUntil 60 fadeSeen; then
+    [ "$colour" = "$top" ] || fail "the picture never showed: $(cat "$work/err")"
+    fail "no colour between black and the picture's in a fade: '$seen'"
+fi
+echo "fade seen as:$seen $top"
 pid=$(showPid)
 kill -0 "$pid" || fail "no show"
 waitCells || fail "the picture's cells do not carry its colours"

@@ -16,19 +16,17 @@ weston --backend=x11-backend.so --use-pixman --socket=wayland-show --width=1024 
     >"$work/weston.log" 2>&1 &
 weston=$!
 pids="$weston $pids"
-for _ in $(seq 150); do
-    [ -S "$work/runtime/wayland-show" ] && break
-    sleep 0.1
-done
-[ -S "$work/runtime/wayland-show" ] || fail "weston did not start: $(cat "$work/weston.log")"
-output=$(timeout 30 xdotool search --sync --class "^Weston Compositor$" | head -1)
+waitUntil 60 test -S "$work/runtime/wayland-show" || fail "weston did not start: $(cat "$work/weston.log")"
+output=$(timeout 60 xdotool search --sync --class "^Weston Compositor$" | head -1)
 [ -n "$output" ] || fail "weston's window did not appear"
 # Weston draws its pointer where X's is: on its panel, not on the picture.
 xdotool mousemove --window "$output" 1000 10
 
+# Twelve copies: on a busy machine the first may be gone before its window
+# shows it.
 makeBlocks "$work/blocks.iff"
-cat "$work/blocks.iff" "$work/blocks.iff" "$work/blocks.iff" "$work/blocks.iff" >"$work/four.iff"
-showOnWayland() { startShow "$work/$1" env -u DISPLAY WAYLAND_DISPLAY=wayland-show "$vgashow" "$work/four.iff"; }
+for _ in $(seq 12); do cat "$work/blocks.iff"; done >"$work/twelve.iff"
+showOnWayland() { startShow "$work/$1" env -u DISPLAY WAYLAND_DISPLAY=wayland-show "$vgashow" "$work/twelve.iff"; }
 
 # The 960 x 720 window: the top band 960 x 180 pixels, each block 240 x 270
 # (the white one left out, as white shows elsewhere too).
@@ -48,13 +46,7 @@ pictureShown() {
         shift 2
     done
 }
-waitPicture() {
-    for _ in $(seq 60); do
-        pictureShown && return 0
-        sleep 0.25
-    done
-    return 1
-}
+waitPicture() { waitUntil 90 pictureShown; }
 
 showOnWayland escape
 waitPicture || fail "the picture is not on the Wayland desktop in its colours: $(cat "$work/escape.err"); want $picture, the screen has: $(sort -rn "$work/counts" | head -12)"

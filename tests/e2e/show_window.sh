@@ -54,14 +54,6 @@ indicatorColumn() {
     convert "$2" -crop 960x1+0+1 +repage -depth 8 txt:- |
         awk -v top="$top" 'NR > 1 && index($0, top) == 0 { split($1, a, ","); print int(a[1] / 3); exit }'
 }
-# Polls (up to 10 s) for the indicator; prints its column.
-findIndicator() {
-    for _ in $(seq 40); do
-        col=$(indicatorColumn "$1" "$2")
-        [ -n "$col" ] && { echo "$col"; return; }
-        sleep 0.25
-    done
-}
 
 startShow "$work/pause" "$vgashow" "$work/four.iff"
 id=$(findWindow "$showPid")
@@ -72,12 +64,11 @@ id=$(findWindow "$showPid")
 shotWhen "$id" "$work/pause-held.png" $points || fail "pause: the picture never showed"
 [ -z "$(indicatorColumn "$id" "$work/pause-none.png")" ] || fail "row 0 differs before any key"
 xdotool windowfocus --sync "$id" key space
-first=$(findIndicator "$id" "$work/pause1.png")
-[ -n "$first" ] || fail "no pause indicator on the top row"
-sleep 0.6
-second=$(findIndicator "$id" "$work/pause2.png")
-[ -n "$second" ] || fail "the pause indicator vanished"
-[ "$second" -gt "$first" ] || fail "the pause indicator did not move right: column $first, then $second"
+indicatorShown() { first=$(indicatorColumn "$id" "$work/pause1.png") && [ -n "$first" ]; }
+waitUntil 20 indicatorShown || fail "no pause indicator on the top row"
+# It moves a column in 64 ms.
+movedRight() { second=$(indicatorColumn "$id" "$work/pause2.png") && [ -n "$second" ] && [ "$second" -gt "$first" ]; }
+waitUntil 20 movedRight || fail "the pause indicator did not move right: column $first, then '$second'"
 # Only one pixel flickers: the rest of row 0 and the picture stay.
 # shellcheck disable=SC2086
 expectPixels "$work/pause2.png" $points
@@ -86,12 +77,8 @@ echo "pause indicator at columns $first then $second"
 
 # Any key resumes: row 0 is whole again.
 xdotool windowfocus --sync "$id" key space
-for _ in $(seq 40); do
-    col=$(indicatorColumn "$id" "$work/resumed.png")
-    [ -z "$col" ] && break
-    sleep 0.25
-done
-[ -z "$col" ] || fail "the indicator stayed after the second key: column $col, pixel $(pixel "$work/resumed.png" $((3 * col + 1)) 1), \
+rowWhole() { col=$(indicatorColumn "$id" "$work/resumed.png") && [ -z "$col" ]; }
+waitUntil 20 rowWhole || fail "the indicator stayed after the second key: column $col, pixel $(pixel "$work/resumed.png" $((3 * col + 1)) 1), \
 status '$(showStatus "$work/pause" 0)'"
 
 # Closing the window (Alt+F4 under openbox) ends file mode at once, as

@@ -41,44 +41,27 @@ startShow() {
         echo $? >"$prefix.status.tmp"
         mv "$prefix.status.tmp" "$prefix.status"
     ) &
-    for _ in $(seq 100); do
-        [ -s "$prefix.pid" ] && break
-        sleep 0.1
-    done
+    waitUntil 60 test -s "$prefix.pid"
     showPid=$(cat "$prefix.pid")
     pids="$showPid $pids"
 }
 
 # Waits (up to $2 seconds) for the show of prefix $1 to end; prints its status.
 showStatus() {
-    for _ in $(seq $(($2 * 10))); do
-        [ -s "$1.status" ] && break
-        sleep 0.1
-    done
+    waitUntil "$2" test -s "$1.status"
     cat "$1.status" 2>/dev/null
 }
 
 # Waits (up to 60 s) for a picture to begin fading in: the window point
 # x y is no longer black.
-waitFadeIn() {
-    for _ in $(seq 240); do
-        import -window "$1" "$work/fade.png" 2>/dev/null &&
-            [ "$(pixel "$work/fade.png" "$2" "$3")" != "#000000" ] && return 0
-        sleep 0.25
-    done
-    return 1
-}
+fadeBegun() { import -window "$1" "$work/fade.png" 2>/dev/null && [ "$(pixel "$work/fade.png" "$2" "$3")" != "#000000" ]; }
+waitFadeIn() { waitUntil 60 fadeBegun "$@"; }
 
-# Takes a screenshot well inside the 5 s hold that follows the 1 s fade-in
-# which began about now, and expects the triples there; a few samples, in
-# case a loaded machine drew late.
+# Expects the triples in the picture held after the fade-in that began
+# about now (its last level is the held picture): screenshots until they
+# show, up to 30 s; the last one's first wrong pixel is the failure.
 expectHeld() {
     window=$1 file=$2
     shift 2
-    sleep 2.5
-    for _ in 1 2 3 4; do
-        import -window "$window" "$file" 2>/dev/null && (expectPixels "$file" "$@") >/dev/null && return 0
-        sleep 0.3
-    done
-    expectPixels "$file" "$@"
+    waitUntil 30 shotShows "$window" "$file" "$@" || expectPixels "$file" "$@"
 }

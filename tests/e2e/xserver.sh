@@ -12,28 +12,25 @@ export DISPLAY=":$(cat "$work/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 openbox >"$work/openbox.log" 2>&1 &
 pids="$pids $!"
-sleep 1
+# Up once it names itself on the root window, as a window manager does.
+wmUp() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+waitUntil 60 wmUp || fail "openbox did not start: $(cat "$work/openbox.log")"
 
-# Waits (up to 30 s) for the window of process $1; prints its id. (The
+# Waits (up to 60 s) for the window of process $1; prints its id. (The
 # show's window is named after the picture it shows.)
 findWindow() {
-    timeout 30 xdotool search --sync --pid "$1" | head -1
+    timeout 60 xdotool search --sync --pid "$1" | head -1
 }
 
 # Screenshot of a window (or root) once the expected colours show at the
-# points given (triples x y colour), polling up to 15 s: a slow machine may
+# points given (triples x y colour), polling up to 60 s: a slow machine may
 # take a while to draw, a window manager to resize.
-shotWhen() {
+shotShows() {
     window=$1 file=$2
     shift 2
-    for _ in $(seq 60); do
-        if import -window "$window" "$file" 2>/dev/null && (expectPixels "$file" "$@") >/dev/null; then
-            return 0
-        fi
-        sleep 0.25
-    done
-    return 1
+    import -window "$window" "$file" 2>/dev/null && (expectPixels "$file" "$@") >/dev/null
 }
+shotWhen() { waitUntil 60 shotShows "$@"; }
 
 # Expects colours at points: file, then triples x y colour.
 expectPixels() {

@@ -59,7 +59,8 @@ TEST(Quantise, KeepsToTheColourLimitAndTheDacsSixBits) {
         EXPECT_LE(out->colours, limit);
         std::set<int> used(out->pixels, out->pixels + sizeof out->pixels);
         EXPECT_LT(*used.rbegin(), out->colours);
-        for (uint8_t v : out->palette) ASSERT_EQ(dacTo8Bit(uint8_t(v >> 2)), v) << "limit " << limit;
+        // As the DAC shows 6 bits: the low two bits repeat the top two.
+        for (uint8_t v : out->palette) ASSERT_EQ(v & 3, v >> 6) << int(v) << ", limit " << limit;
         if (limit == 256) {
             EXPECT_GT(used.size(), 200u);  // a smooth picture uses what it is given
         }

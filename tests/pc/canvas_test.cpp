@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "canvas.h"
-#include "dac.h"
 
 namespace {
 
@@ -19,11 +18,6 @@ std::vector<uint8_t> dacOf(unsigned seed) {
     std::vector<uint8_t> rgb(768);
     for (auto& v : rgb) v = uint8_t(((seed = seed * 1103515245 + 12345) >> 16) & 0x3F);
     return rgb;
-}
-
-uint32_t colourOf(const std::vector<uint8_t>& rgb, uint8_t index) {
-    return 0xFF000000u | uint32_t(dacTo8Bit(rgb[index * 3])) << 16 | uint32_t(dacTo8Bit(rgb[index * 3 + 1])) << 8 |
-           dacTo8Bit(rgb[index * 3 + 2]);
 }
 
 // The picture pixel that window pixel (x, y) shows, by the nearest rule;
@@ -58,9 +52,29 @@ TEST(Canvas, EveryWindowPixelShowsItsNearestPicturePixelBarsBlack) {
                         << src.w << " wide in " << w << "x" << h << " at " << x << "," << y;
                 }
         }
-    // The DAC's 6 bits widened to 8.
-    EXPECT_EQ(graphics[0], colourOf(rgb, frame[0]));
-    EXPECT_EQ(graphics[63999], colourOf(rgb, frame[63999]));
+}
+
+// The DAC's 6 bits widened to 8 as the VGA's converter shows them: the low
+// two bits repeat the top two, so 63 is full 255 and 32 is 130.
+TEST(Canvas, FrameColoursWidenTheDacsSixBits) {
+    struct Case {
+        uint8_t r, g, b;
+        uint32_t argb;
+    } cases[] = {
+        {0, 0, 0, 0xFF000000u},     {63, 63, 63, 0xFFFFFFFFu}, {32, 16, 1, 0xFF824104u},
+        {21, 42, 10, 0xFF55AA28u}, {1, 2, 3, 0xFF04080Cu},    {62, 48, 31, 0xFFFBC37Du},
+    };
+    std::vector<uint8_t> frame(frameBufferSize), rgb(768);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        rgb[i * 3] = cases[i].r;
+        rgb[i * 3 + 1] = cases[i].g;
+        rgb[i * 3 + 2] = cases[i].b;
+        frame[i * 7919] = uint8_t(i);  // scattered over the frame
+    }
+    std::vector<uint32_t> graphics(frameBufferSize);
+    frameColours(frame.data(), rgb.data(), whole, graphics.data());
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(graphics[i * 7919], cases[i].argb) << int(cases[i].r) << " " << int(cases[i].g) << " " << int(cases[i].b);
 }
 
 // Redrawing only what changed leaves the canvas as a whole redraw would:

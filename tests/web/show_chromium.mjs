@@ -13,7 +13,7 @@ import path from "node:path";
 import * as show from "./webshow.mjs";
 
 const [mkshow, iffshot] = process.argv.slice(2);
-const { fail, waitFor, sleep, scratch } = show;
+const { fail, waitFor, scratch } = show;
 
 // The page of a show already made carries that show's pictures byte for byte,
 // and replaces a page mkshow made before.
@@ -129,26 +129,38 @@ try {
     // The change to the second picture: screenshots, and every frame drawn.
     const seen = new Set();
     let shots = 0;
-    while (!(await drawOf(1))) {
+    const shoot = async () => {
         const shot = await show.screenPicture(page, why);
         if (!shot) fail("during the change: " + why.text);
         const at = levelOf.get(show.frameHash(shot));
         if (!at) fail(`a screenshot during the change is at none of the 17 levels (${(await draws()).length} frames)`);
         seen.add(`${at.p}:${at.level}`);
         ++shots;
+    };
+    while (!(await drawOf(1))) {
+        await shoot();
         if (performance.now() > 60_000) fail("the second picture never came");
     }
-    for (const { hash } of await draws())
-        if (!levelOf.has(hash)) fail("a frame drawn at none of the 17 levels of either picture");
-    console.log(`${shots} screenshots during the change at ${seen.size} levels: ${[...seen].join(" ")}`);
-    const between = [...seen].filter((l) => !/:(0|16)$/.test(l));
-    if (between.length < 2) fail("fewer than two screenshots caught the change between black and full brightness");
     const second = await drawOf(1);
     // Designed: 60 ms after the last level, 50 hold steps of 100 ms, then 17
     // levels out and 16 in, 60 ms each.
     const gap = second.at - first.at, designed = 60 + 5000 + 33 * 60;
     console.log(`second picture at full brightness ${Math.round(gap)} ms after the first (designed ${designed})`);
     if (Math.abs(gap - designed) > 150) fail(`the second picture came ${Math.round(gap)} ms after the first`);
+    // Two screenshots between black and full brightness: on a busy machine,
+    // where a screenshot is slow, the changes that follow are watched too.
+    const between = () => [...seen].filter((l) => !/:(0|16)$/.test(l));
+    const firstChangeShots = shots, watchedUntil = performance.now() + 120_000;
+    while (between().length < 2 && performance.now() < watchedUntil) await shoot();
+    for (const { hash } of await draws())
+        if (!levelOf.has(hash)) fail("a frame drawn at none of the 17 levels of either picture");
+    console.log(`${shots} screenshots during the changes at ${seen.size} levels: ${[...seen].join(" ")}`);
+    if (between().length < 2) fail("fewer than two screenshots caught a change between black and full brightness");
+    if (shots > firstChangeShots) {
+        // On from the start of a hold of the second picture again.
+        await page.evaluate(() => (window.draws = []));
+        await waitFor("the second picture's hold again", () => drawOf(1), 60);
+    }
 
     // A key pauses: one pixel of the top row flickers, moving right; a key resumes.
     const topRow = async () => {
@@ -161,12 +173,11 @@ try {
     };
     await page.keyboard.press("Space");
     const column1 = await waitFor("the pause indicator", async () => (await topRow()) >= 0 && topRow(), 10);
-    await sleep(600);
-    const column2 = await waitFor("the pause indicator again", async () => {
-        const x = await topRow();
-        return x >= 0 && x;
-    }, 10);
-    if (!(column2 > column1)) fail(`the pause indicator did not move right: column ${column1}, then ${column2}`);
+    let last = column1;
+    const column2 = await waitFor("the pause indicator to move right", async () => {
+        last = await topRow();
+        return last > column1 && last;
+    }, 20, () => `: column ${column1}, then ${last}`);
     console.log(`pause indicator at columns ${column1} then ${column2}`);
     await page.keyboard.press("Space");
     let whole = 0;

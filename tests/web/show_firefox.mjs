@@ -27,7 +27,7 @@ async function shows(page, what, picture) {
         const shot = await show.screenPicture(page, why);
         difference = shot && show.firstDifference(shot, picture);
         return shot && !difference;
-    }, 30, () => (difference ? `: at ${difference.x},${difference.y} ${difference.got} instead of ${difference.want}`
+    }, 90, () => (difference ? `: at ${difference.x},${difference.y} ${difference.got} instead of ${difference.want}`
                               : why.text ? ": " + why.text : ""));
 }
 

@@ -1,5 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Ctrl-C from any source: SIGINT, Ctrl+C in the window, closing the window.
-// Safe to call from any thread and from a signal handler.
-void noteCtrlC();
+// Ctrl-C from any source (SIGINT, Ctrl+C in the window, closing the window)
+// waits here for the handler the program installed (pc.h), which runs on
+// the show's thread.
+
+// Notes a Ctrl-C for the handler; false when none is installed, and the
+// caller ends the program as SIGINT ends any Unix program. Safe from any
+// thread and from a signal handler.
+bool noteCtrlC();
+// Show's thread: runs the handler for a Ctrl-C noted since the last call.
+void actOnCtrlC();

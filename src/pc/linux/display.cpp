@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "bus.h"
 #include "termpicture.h"
 #include "vga.h"
 #include "window.h"
@@ -48,5 +49,12 @@ void closeDisplay() {
     shown = Shown::nothing;
 }
 
-bool displayOpen() { return shown == Shown::window && windowShown(); }
-int displayFramesDrawn() { return windowFramesDrawn(); }
+void setVideoMode(int mode) {
+    busCatchUp();
+    if (mode != 0x13 && mode != 0x03) return;
+    setScreenMode(mode);
+    if (mode == 0x13)
+        openDisplay();
+    else
+        closeDisplay();
+}

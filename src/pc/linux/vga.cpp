@@ -7,7 +7,6 @@
 
 #include "bus.h"
 #include "dac.h"
-#include "display.h"
 
 // Written only by the show's thread, always under screenMutex; the display
 // thread copies under the same lock, so it sees a whole frame buffer and DAC
@@ -36,20 +35,12 @@ bool copyScreenIfChanged(uint64_t* seen, Screen* copy) {
 
 int videoMode() { return mode; }
 
-void setVideoMode(int newMode) {
-    busCatchUp();
-    if (newMode != 0x13 && newMode != 0x03) return;
-    {
-        std::lock_guard lock(screenMutex);
-        mode = newMode;
-        std::memset(frameBuffer, 0, sizeof frameBuffer);
-        clearTextScreen(text);
-        ++generation;
-    }
-    if (newMode == 0x13)
-        openDisplay();
-    else
-        closeDisplay();
+void setScreenMode(int newMode) {
+    std::lock_guard lock(screenMutex);
+    mode = newMode;
+    std::memset(frameBuffer, 0, sizeof frameBuffer);
+    clearTextScreen(text);
+    ++generation;
 }
 
 void writeConsole(const char* message) {

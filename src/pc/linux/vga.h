@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The VGA side shared by the show's thread (which writes it) and the display
-// thread (which shows it): the mode, the mode 0x13 frame buffer and DAC, and
-// the text screen of mode 0x03.
+// The screen state, shared by the show's thread (which writes it, through
+// pc.h's ports, frame buffer and console) and the threads that show it (the
+// window's, the terminal picture's), which copy it: the mode, the mode 0x13
+// frame buffer and DAC, and the text screen of mode 0x03. Of the platform it
+// calls only the bus clock, which catches up before each write the user
+// sees; where the screen shows is display.cpp's business.
 #include <cstdint>
 
 #include "pc.h"
@@ -20,3 +23,5 @@ struct Screen {
 bool copyScreenIfChanged(uint64_t* generation, Screen* copy);
 // The mode last set (show thread).
 int videoMode();
+// A mode set: the mode, a black frame buffer and a blank text screen.
+void setScreenMode(int mode);

@@ -32,6 +32,7 @@
 #include "keyqueue.h"
 #include "sdlapi.h"
 #include "signalfree.h"
+#include "signals.h"
 #include "title.h"
 #include "vga.h"
 #include "windowicon.h"
@@ -63,6 +64,12 @@ static void answerStart(const char* failure) {
     stateChanged.notify_all();
 }
 
+// Ctrl+C, closing the window and losing the display end the show as Ctrl-C
+// does: through the installed handler, or at once without one.
+static void ctrlCFromWindow() {
+    if (!noteCtrlC()) dieOf(SIGINT);
+}
+
 struct Window {
     const SdlApi* sdl;
     SDL_Window* window;
@@ -80,7 +87,7 @@ static int onDisplayLost(void*) {
         displayLost = true;
         stateChanged.notify_all();
     }
-    noteCtrlC();
+    ctrlCFromWindow();
     for (;;) pause();
 }
 
@@ -105,9 +112,9 @@ static void toggleFullScreen(Window& w) {
 
 static void handleEvent(Window& w, const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: noteCtrlC(); break;
+    case SDL_QUIT: ctrlCFromWindow(); break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) noteCtrlC();
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) ctrlCFromWindow();
         w.redraw = true;
         break;
     case SDL_KEYDOWN: {
@@ -119,7 +126,7 @@ static void handleEvent(Window& w, const SDL_Event& e) {
             break;
         }
         if ((mod & KMOD_CTRL) && sym == SDLK_c) {
-            noteCtrlC();
+            ctrlCFromWindow();
             break;
         }
         pushKey(windowKey(sym, mod));

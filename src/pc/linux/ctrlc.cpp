@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#include "ctrlc.h"
+
+#include <atomic>
+
+#include "pc.h"
+
+static std::atomic<void (*)(int)> handler{nullptr};
+static std::atomic<bool> pending{false};
+static_assert(std::atomic<void (*)(int)>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "a signal handler notes Ctrl-C");
+
+void installCtrlCHandler(void (*h)(int)) { handler.store(h); }
+
+bool noteCtrlC() {
+    if (!handler.load()) return false;
+    pending.store(true);
+    return true;
+}
+
+void actOnCtrlC() {
+    if (!pending.exchange(false)) return;
+    if (void (*h)(int) = handler.load()) h(2);
+}
