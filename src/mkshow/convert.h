@@ -30,6 +30,7 @@ struct Conversion {
     ConvertOptions options;
     MemoryBudget* budget = nullptr;
     size_t held = 0;
+    long long fileBytes = 0;  // the size of the file the picture is in
     SourceShape shape;
     Placement placement;                // the picture as seen, on the screen
     double cropX, cropY, cropW, cropH;  // what is shown of it, in stored pixels
@@ -45,6 +46,18 @@ constexpr long long maxPixels = 200'000'000;
 // smallest scale of it (at most 1) that still gives four times the pixels the
 // screen shows of it. False with `why` for a size out of bounds.
 bool planPicture(Conversion& c, const SourceShape& shape, double& minimumScale, std::string& why);
+
+// "it claims W × H pixels in N bytes", of the shape planned.
+std::string claimOf(const Conversion& c);
+
+// What a file may cost, whatever the memory: enough for any photo of its
+// size, and far less than a few bytes claiming an enormous picture would.
+size_t fileMayHold(long long fileBytes);
+
+// Holds `bytes` of the budget for the conversion (in place of what it held),
+// waiting until they fit; false with `why` when the file cannot need so much
+// (its claim is out of proportion to its size) or there can never be enough.
+bool holdMemory(Conversion& c, size_t bytes, std::string& why);
 
 // The reader will give rows of decodedW x decodedH (the stored picture, maybe
 // reduced) and holds decoderBytes meanwhile; waits for that memory, false

@@ -198,7 +198,8 @@ TEST_F(MkshowE2e, HostileAndEnormousFilesGiveOneLineEachEvenUnderAMemoryLimit) {
         EXPECT_EQ(r.err.rfind("Cannot read /dev/zero: not a file (mkshow reads pictures from files)\n", 0), 0u)
             << r.err;
         for (int i = 0; i < 4; ++i)
-            EXPECT_NE(r.err.find("Cannot read " + path("huge" + std::to_string(i) + ".png") + ": damaged PNG"),
+            EXPECT_NE(r.err.find("Cannot read " + path("huge" + std::to_string(i) + ".png") +
+                                 ": it claims 14142 × 14142 pixels in " + std::to_string(png.size()) + " bytes\n"),
                       std::string::npos)
                 << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 6) << r.err;
