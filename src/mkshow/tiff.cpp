@@ -110,10 +110,16 @@ bool readRows(TIFF* tiff, const RowLayout& l, Conversion& c, int w, int h, std::
     std::vector<uint8_t> stored(static_cast<size_t>(size)), rgba(size_t(w) * 4);
     // Alpha already multiplied in is the picture laid on black: its colours alone.
     int channels = l.alpha && !l.associated ? 4 : 3;
+    // 8-bit RGB, or RGBA whose alpha is not multiplied in, is as the reducer takes it.
+    bool asStored = l.bits == 8 && l.colours == 3 && l.samples == channels;
     for (int y = 0; y < h; ++y) {
         if (TIFFReadScanline(tiff, stored.data(), uint32_t(y), 0) < 0) {
             why = "its pixels cannot be read";
             return false;
+        }
+        if (asStored) {
+            addRow(c, y, stored.data(), channels);
+            continue;
         }
         for (int x = 0; x < w; ++x) {
             size_t at = size_t(x) * l.samples;
