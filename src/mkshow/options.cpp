@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "messages.h"
@@ -94,12 +95,22 @@ int parseArguments(int argc, char** argv, Options& o) {
     return -1;
 }
 
+namespace {
+
+// A viewer is a file that can be read (a FIFO would stop mkshow for ever).
+bool readableFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+}  // namespace
+
 int chooseViewer(Options& o) {
     if (o.webShow) {
         if (!o.machine.empty())
             return refuse(2, "mkshow: --for does not apply to a web page, which plays in any browser");
         if (o.viewer.empty()) o.viewer = defaultWebViewerPath();
-        if (access(o.viewer.c_str(), R_OK) != 0)
+        if (!readableFile(o.viewer))
             return refuse(2, "Cannot find the viewer " + o.viewer + " (make build makes it; --viewer names another)");
         return -1;
     }
@@ -108,7 +119,7 @@ int chooseViewer(Options& o) {
     if (o.viewer.empty() && (o.viewer = findViewer(o.machine, looked)).empty())
         return refuse(2, "Cannot find the viewer for " + o.machine + " at " + looked +
                              " (make dist makes it; --viewer names another)");
-    if (access(o.viewer.c_str(), R_OK) != 0)
+    if (!readableFile(o.viewer))
         return refuse(2, "Cannot find the viewer " + o.viewer + " (make build makes it; --viewer names another)");
     const std::string built = viewerMachine(o.viewer);
     if (!built.empty() && !o.machine.empty() && built != o.machine)
