@@ -67,10 +67,14 @@ bool planPicture(Conversion& c, const SourceShape& shape, double& minimumScale, 
     }
     c.outW = turn ? p.dstH : p.dstW;
     c.outH = turn ? p.dstW : p.dstH;
-    // Four times the screen's pixels, not two: a JPEG's reduced DCT scales
-    // average in sRGB, not in light, and at twice the size that shows (0.6 dB
-    // less PSNR on photos; 0.2 dB at four times, for the same time).
-    minimumScale = std::min(1.0, std::max(4.0 * c.outW / c.cropW, 4.0 * c.outH / c.cropH));
+    // The resampler needs three times the screen's pixels and a little more
+    // (1000 across the screen's 320): a JPEG's reduced DCT scales average in
+    // sRGB, not in light, which at twice the size that shows costs 0.6 dB of
+    // PSNR on photos, and at exactly three times 0.7 dB on the most detailed
+    // photos 1920 wide (decoded at 4/8); at 3.125 they stay whole, and a
+    // 48-megapixel photo (8000 across) is decoded at 1/8.
+    constexpr double enough = 3.125;
+    minimumScale = std::min(1.0, std::max(enough * c.outW / c.cropW, enough * c.outH / c.cropH));
     return true;
 }
 

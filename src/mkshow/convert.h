@@ -16,6 +16,7 @@
 struct ConvertOptions {
     bool fill = false;  // crop to the screen's shape instead of adding bars
     int colours = 256;
+    size_t memory = 0;  // what the pictures converted at once may take; 0: as the machine allows
 };
 
 // What a reader knows before its first row.
@@ -43,8 +44,9 @@ struct Conversion {
 constexpr long long maxPixels = 200'000'000;
 
 // For the reader, once it knows the shape: places the picture and returns the
-// smallest scale of it (at most 1) that still gives four times the pixels the
-// screen shows of it. False with `why` for a size out of bounds.
+// smallest scale of it (at most 1) that still gives the resampler enough
+// pixels (three times and a little more the screen's of it). False with `why`
+// for a size out of bounds.
 bool planPicture(Conversion& c, const SourceShape& shape, double& minimumScale, std::string& why);
 
 // "it claims W × H pixels in N bytes", of the shape planned.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG through libjpeg-turbo, decoded in the DCT domain at the smallest of
-// its scales 1/8, 2/8, 4/8 and 8/8 that still gives four times the screen's
-// size of it across and down, so a 48-megapixel photo is never held at full
-// size.
+// its scales 1/8, 2/8, 4/8 and 8/8 that still gives the resampler enough of
+// it across and down (convert.cpp), so a 48-megapixel photo is decoded at 1/8
+// and never held at full size.
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
