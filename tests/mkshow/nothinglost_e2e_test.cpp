@@ -286,8 +286,7 @@ TEST_F(MkshowE2e, HostileAndEnormousFilesGiveOneLineEachEvenUnderAMemoryLimit) {
     args.push_back(path("screen.gif"));
     args.push_back(path("good.png"));
     for (const std::string limit : {"", "ulimit -v 400000"}) {
-        if (!limit.empty() && !addressSpaceLimits)
-            GTEST_SKIP() << "no room for the sanitizer under ulimit -v: the runs under a limit are left out";
+        if (!limit.empty() && !addressSpaceLimits) continue;  // no room for the sanitizer's shadow
         Result r = mkshow(args, limit.empty() ? "ulimit -t 60" : limit + "; ulimit -t 60");
         EXPECT_EQ(r.status, 1) << limit << "\n" << r.err;
         EXPECT_EQ(r.err.rfind("Cannot read /dev/zero: not a file (mkshow reads pictures from files)\n", 0), 0u)
@@ -304,11 +303,20 @@ TEST_F(MkshowE2e, HostileAndEnormousFilesGiveOneLineEachEvenUnderAMemoryLimit) {
     // A picture that truly needs more than the limit leaves is named, and
     // the others go on: a progressive JPEG holds all its coefficients.
     ASSERT_EQ(shell("cd " + quote(dir) + " && convert -size 6000x6000 gradient:red-blue -interlace JPEG big.jpg"), 0);
-    Result r = mkshow({path("big.jpg"), path("good.png")}, "ulimit -v 200000");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "Cannot read " + path("big.jpg") + ": too large for the memory available\n1 of 2 pictures failed\n");
-    EXPECT_EQ(r.out, "Wrote " + path("good.lbm") + "\n");
+    // The same when the memory is given (the picture's coefficients are 100 MB).
+    for (const auto& [args, limit] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{path("big.jpg"), path("good.png")}, "ulimit -v 200000"},
+             {{"--memory", "50", path("big.jpg"), path("good.png")}, ""}}) {
+        if (!limit.empty() && !addressSpaceLimits) continue;
+        Result r = mkshow(args, limit);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "Cannot read " + path("big.jpg") + ": too large for the memory available\n1 of 2 pictures failed\n");
+        EXPECT_EQ(r.out, "Wrote " + path("good.lbm") + "\n");
+    }
+    Result r = mkshow({"--memory", "15", path("good.png")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "mkshow: --memory takes a number of megabytes, at least 16\n");
 }
 
 }  // namespace
