@@ -129,7 +129,7 @@ int writeHostile(const std::string& kind, const char* path) {
     else if (kind == "gif-frame")
         b = gifFrame(1, 1, 65535, 65535, true);
     else if (kind == "jpeg-scans")
-        b = progressiveJpeg(8000, 6000, 2000);
+        b = progressiveJpeg(4000, 3000, 2000);
     else if (kind == "jpeg-big")
         b = progressiveJpeg(14000, 14000, 1);
     else if (kind == "tiff-strip")
