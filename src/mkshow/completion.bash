@@ -12,6 +12,10 @@ _mkshow() {
         COMPREPLY=($(compgen -W "linux-x86_64 linux-arm64" -- "$cur"))
         return
         ;;
+    --memory)
+        COMPREPLY=($(compgen -W "120 250 500 1000 2000" -- "$cur"))
+        return
+        ;;
     -o | --viewer)
         compopt -o filenames
         COMPREPLY=($(compgen -f -- "$cur"))
@@ -19,7 +23,7 @@ _mkshow() {
         ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "-o --fill --colors --colours --for --force --viewer --help -h --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "-o --fill --colors --colours --for --force --viewer --memory --help -h --version" -- "$cur"))
     else
         compopt -o filenames
         COMPREPLY=($(compgen -f -- "$cur"))

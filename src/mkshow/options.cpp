@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "messages.h"
@@ -15,7 +16,7 @@ namespace {
 // compares their options.
 const char usage[] =
     "Usage: mkshow [-o SHOW] [--fill] [--colors N] [--for M] [--force] [--viewer V]\n"
-    "              PICTURE|FOLDER...\n"
+    "              [--memory MB] PICTURE|FOLDER...\n"
     "Turns pictures (JPEG, PNG, GIF, BMP, WebP, HEIC, AVIF, TIFF, IFF) into 320 x 200\n"
     "pictures in 256 colours. A folder stands for the pictures in it, in the order of\n"
     "their names; a show, for the pictures it carries.\n"
@@ -29,6 +30,8 @@ const char usage[] =
     "  --force      replace SHOW, or a .lbm, even if mkshow did not make it\n"
     "  --viewer V   the viewer to copy for -o (default: the one for M beside mkshow\n"
     "               or in dist/, or vgashow.html beside mkshow for a web page)\n"
+    "  --memory MB  the memory the pictures converted at once may take, at least 16\n"
+    "               (default: a quarter of what is free, and at least 120)\n"
     "  --help, -h   this text\n"
     "  --version    the version and the licence\n";
 
@@ -52,7 +55,8 @@ int parseArguments(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
-        bool takesValue = a == "-o" || a == "--colors" || a == "--colours" || a == "--viewer" || a == "--for";
+        bool takesValue =
+            a == "-o" || a == "--colors" || a == "--colours" || a == "--viewer" || a == "--for" || a == "--memory";
         if (optionsDone || a.empty() || a[0] != '-' || a == "-") {
             o.pictures.push_back(a);
         } else if (a == "--") {
@@ -77,6 +81,12 @@ int parseArguments(int argc, char** argv, Options& o) {
             long n = std::strtol(argv[++i], &end, 10);
             if (*end || n < 2 || n > 256) return refuse(2, "mkshow: --colors takes a number from 2 to 256");
             o.convert.colours = int(n);
+        } else if (a == "--memory") {
+            char* end;
+            long long n = std::strtoll(argv[++i], &end, 10);
+            if (*end || end == argv[i] || n < 16 || n > (1LL << 30))
+                return refuse(2, "mkshow: --memory takes a number of megabytes, at least 16");
+            o.convert.memory = size_t(n) << 20;
         } else if (a == "--viewer") {
             o.viewer = argv[++i];
         } else if (a == "--for") {
@@ -94,12 +104,22 @@ int parseArguments(int argc, char** argv, Options& o) {
     return -1;
 }
 
+namespace {
+
+// A viewer is a file that can be read (a FIFO would stop mkshow for ever).
+bool readableFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+}  // namespace
+
 int chooseViewer(Options& o) {
     if (o.webShow) {
         if (!o.machine.empty())
             return refuse(2, "mkshow: --for does not apply to a web page, which plays in any browser");
         if (o.viewer.empty()) o.viewer = defaultWebViewerPath();
-        if (access(o.viewer.c_str(), R_OK) != 0)
+        if (!readableFile(o.viewer))
             return refuse(2, "Cannot find the viewer " + o.viewer + " (make build makes it; --viewer names another)");
         return -1;
     }
@@ -108,7 +128,7 @@ int chooseViewer(Options& o) {
     if (o.viewer.empty() && (o.viewer = findViewer(o.machine, looked)).empty())
         return refuse(2, "Cannot find the viewer for " + o.machine + " at " + looked +
                              " (make dist makes it; --viewer names another)");
-    if (access(o.viewer.c_str(), R_OK) != 0)
+    if (!readableFile(o.viewer))
         return refuse(2, "Cannot find the viewer " + o.viewer + " (make build makes it; --viewer names another)");
     const std::string built = viewerMachine(o.viewer);
     if (!built.empty() && !o.machine.empty() && built != o.machine)

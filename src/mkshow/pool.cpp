@@ -48,7 +48,7 @@ void startPool(Pool& pool, const std::vector<PictureSource>& pictures, std::vect
     pool.pictures = &pictures;
     pool.results.resize(pictures.size());
     pool.skip = std::move(skip);
-    sizeBudget(pool.budget);
+    sizeBudget(pool.budget, options.memory);
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     size_t threads = std::min<size_t>(cores, pictures.size());
     pool.window = threads * 4;
