@@ -19,7 +19,7 @@ for f in $files; do
     case $f in
     src/mkshow/* | tests/mkshow/* | bench/mkshow/*) want=GPL-3.0-or-later ;;
     # The VGA font's glyphs keep their own (X11, MIT-like) licence.
-    src/pc/linux/vgafont.cpp) want=X11 ;;
+    src/pc/linux/vgafont.cpp | src/mkshow/vgafont8.cpp) want=X11 ;;
     *) want=MIT ;;
     esac
     line=$(head -n 5 "$f" | grep -o 'SPDX-License-Identifier: [A-Za-z0-9.+-]*')
