@@ -2,6 +2,7 @@
 #include "settings.h"
 
 #include <cstring>
+#include <memory>
 
 #include "iff.h"
 #include "source.h"
@@ -40,12 +41,12 @@ bool readShowSettings(const uint8_t* data, size_t size, ShowSettings& settings) 
 
 bool restoreRowsUnderCaption(const uint8_t* data, size_t size, const PictureSettings& settings, uint8_t* picture) {
     if (settings.firstRow >= heightLimit || settings.rowsAt > size) return false;
-    ByteSource s;
-    sourceOfMemory(s, data + settings.rowsAt, size - settings.rowsAt);
+    auto s = std::make_unique<ByteSource>();  // its buffer is large for a thread's stack
+    sourceOfMemory(*s, data + settings.rowsAt, size - settings.rowsAt);
     for (int y = settings.firstRow; y < heightLimit; ++y) {
         uint8_t* row = picture + y * widthLimit;
-        unpackByteRun1(s, widthLimit, row, widthLimit, exactRowEdge);
-        if (s.eof) return false;
+        unpackByteRun1(*s, widthLimit, row, widthLimit, exactRowEdge);
+        if (s->eof) return false;
     }
     return true;
 }

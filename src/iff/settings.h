@@ -26,6 +26,9 @@ constexpr uint8_t settingsVersion = 1;
 constexpr uint8_t holdGiven = 1, fadeGiven = 2;
 constexpr uint8_t shuffleShow = 1, showOnce = 2;
 constexpr size_t maxSettingsText = 255;
+// The longest hold and fade a show or the viewer's command line may give.
+constexpr double maxHoldSeconds = 86400;
+constexpr double maxFadeSeconds = 60;
 
 struct PictureSettings {
     uint8_t flags = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // iffshot [--cmap] [--at SECONDS] [--frame N] [--size N] FILE [INDEX] OUT:
-// decodes FORM number INDEX (from 0) of FILE the way the show reads it -
+// decodes FORM number INDEX (from 0) of FILE (or of a show: the FORMs
+// behind its core) the way the show reads it -
 // every FORM before it read in turn, the palette carried from one to the
 // next - and writes the 320 x 200 picture as PNG or PPM, in the colours the
 // screen shows or, with --cmap, in the CMAP's own 8-bit colours; with --at,
@@ -22,6 +23,7 @@
 #include "cycle.h"
 #include "dac.h"
 #include "iff.h"
+#include "selfexe.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ const char usage[] =
     "               FILE [INDEX] OUT.png|OUT.ppm\n"
     "Decodes FORM number INDEX (from 0, default 0) of FILE as the viewer does and\n"
     "writes the 320 x 200 picture as PNG or PPM, in the colours the screen shows.\n"
+    "FILE may be a show: its pictures are counted from the first behind the viewer.\n"
     "  --cmap         the CMAP's own 8-bit colours instead of the screen's\n"
     "  --at SECONDS   the colours as the picture's cycling ranges have turned them\n"
     "                 that long into the hold (default 0: the CMAP's)\n"
@@ -217,6 +220,17 @@ int main(int argc, char** argv) {
 
     FILE* in = fopen(path.c_str(), "rb");
     if (!in) return fail("Cannot open " + path + ": " + strerror(errno));
+    // A show: its FORMs lie behind the viewer's core.
+    char magic[4] = {};
+    if (fread(magic, 1, 4, in) == 4 && memcmp(magic, "\x7f" "ELF", 4) == 0) {
+        int32_t core = exeCoreLength(path.c_str());
+        if (core <= 0 || fseeko(in, core, SEEK_SET) != 0) {
+            fclose(in);
+            return fail(path + " is a program, not a show: it holds no pictures");
+        }
+    } else {
+        rewind(in);
+    }
     static ByteSource source;
     sourceOfFile(source, in, path.c_str());
     static uint8_t loadedPalette[paletteCapacity];

@@ -78,7 +78,3 @@ void calibrateDelay();
 
 // Gives each picture its zero-filled buffer (calloc); tests swap it to fail.
 extern void* (*pictureAllocator)(size_t count, size_t size);
-
-// The longest hold and fade a show or the viewer's command line may give.
-constexpr double maxHoldSeconds = 86400;
-constexpr double maxFadeSeconds = 60;
