@@ -36,9 +36,11 @@ static KeyAction pauseShow(bool (*canMove)(KeyAction)) {
 }
 
 // A pause takes the place of the rest of its step: the steps left after it
-// still follow.
+// still follow. A hold of 0 still looks at the keys once, so that a show of
+// no holds and no fades can be ended.
 KeyAction holdPicture(uint32_t holdMs, bool (*canMove)(KeyAction), const char* title) {
-    for (uint32_t held = 0; held < holdMs;) {
+    uint32_t held = 0;
+    do {
         uint16_t step = uint16_t(std::min(msPerHoldStep, holdMs - held));
         holdWait(step);
         held += step;
@@ -56,6 +58,6 @@ KeyAction holdPicture(uint32_t holdMs, bool (*canMove)(KeyAction), const char* t
             end = ending(action, canMove);
         }
         if (end != KeyAction::none) return end;
-    }
+    } while (held < holdMs);
     return KeyAction::none;
 }

@@ -93,6 +93,21 @@ TEST_F(Settings, EachPictureHasItsOwnHoldAndFade) {
     EXPECT_EQ(holdOf(250), 2 * stepNs + delayNs(50));
 }
 
+// No hold and no fades: the keys are still looked at once a picture, so
+// Escape ends the show.
+TEST_F(Settings, AShowOfNoHoldsAndNoFadesCanBeEnded) {
+    Bytes file;
+    for (int k = 0; k < 2; ++k) append(file, testForm(k));
+    ShowChoices none;
+    none.holdGiven = none.fadeGiven = true;
+    // Each picture costs a bus cycle or two: a microsecond of the machine.
+    const int64_t escapeAt = 17 * levelNs + 100'000;
+    scriptKey(escapeAt, 27);
+    EXPECT_EQ(show(file, true, none), 0);
+    EXPECT_GT(fakePc.frameMoves.size(), 20u);
+    EXPECT_LE(textModeAt() - escapeAt, 10'000);
+}
+
 // The viewer's --hold and --fade win over each picture's own; without
 // settings anywhere a show is the designed one to the nanosecond.
 TEST_F(Settings, TheViewersChoicesWinOverThePictures) {
