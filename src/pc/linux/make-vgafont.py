@@ -7,8 +7,8 @@ src/mkshow/vgafont8.cpp), taken from the VGA fonts of Debian's console-setup
 (the few the 8 x 8 fonts lack are the 8 x 16 ones, two rows made one). Each
 PSF font holds a part of code page 437; the glyphs are looked up by Unicode,
 in the order of the fonts below (the first that has a character gives it).
-The 8 x 8 table comes with the character each code shows, for text that
-comes as Unicode.
+Each table comes with the character each code shows, for text that comes
+as Unicode.
 
 Usage: src/pc/linux/make-vgafont.py > src/pc/linux/vgafont.cpp
        src/pc/linux/make-vgafont.py 8 > src/mkshow/vgafont8.cpp
@@ -84,11 +84,10 @@ def main():
                 glyph = halved(lookup(tall, ch))
         out.write("    {%s},  // %02X\n" % (", ".join("0x%02X" % b for b in glyph), code))
     out.write("};\n")
-    if HEIGHT == 8:
-        out.write("\n// The character of each code, as Unicode.\nconst uint16_t vgaFont8Unicode[256] = {\n")
-        for row in range(0, 256, 8):
-            out.write("    %s,\n" % ", ".join("0x%04X" % ord(ch) for ch in CP437[row : row + 8]))
-        out.write("};\n")
+    out.write("\n// The character of each code, as Unicode.\nconst uint16_t %sUnicode[256] = {\n" % NAMES[HEIGHT][1])
+    for row in range(0, 256, 8):
+        out.write("    %s,\n" % ", ".join("0x%04X" % ord(ch) for ch in CP437[row : row + 8]))
+    out.write("};\n")
 
 
 # The header each table includes, and the table's name.
