@@ -220,19 +220,17 @@ int main(int argc, char** argv) {
 
     FILE* in = fopen(path.c_str(), "rb");
     if (!in) return fail("Cannot open " + path + ": " + strerror(errno));
-    // A show: its FORMs lie behind the viewer's core.
-    char magic[4] = {};
-    if (fread(magic, 1, 4, in) == 4 && memcmp(magic, "\x7f" "ELF", 4) == 0) {
-        int32_t core = exeCoreLength(path.c_str());
-        if (core <= 0 || fseeko(in, core, SEEK_SET) != 0) {
-            fclose(in);
-            return fail(path + " is a program, not a show: it holds no pictures");
-        }
-    } else {
-        rewind(in);
-    }
     static ByteSource source;
     sourceOfFile(source, in, path.c_str());
+    // A show: its FORMs lie behind the viewer's core. (A pipe keeps the
+    // bytes read for the step back.)
+    uint8_t magic[4] = {};
+    bool program = readBlock(source, magic, 4) == 4 && memcmp(magic, "\x7f" "ELF", 4) == 0;
+    int32_t core = program ? exeCoreLength(path.c_str()) : 0;
+    if (!seekSource(source, core) || (program && core <= 0)) {
+        closeSource(source);
+        return fail(path + " is a program, not a show: it holds no pictures");
+    }
     static uint8_t loadedPalette[paletteCapacity];
     std::vector<uint8_t> picture(pictureSize);
     PictureReport report;
