@@ -3,15 +3,15 @@
 // What the author of a show chose, carried inside the show's FORMs in two
 // chunks of the show's own, which other IFF readers pass over:
 //
-// "VPIC", in a picture's FORM (an animation's: in its first ILBM), after the
-// BODY: how long the picture is held and faded, and its caption.
+// "VPIC", in a picture's FORM (an animation's: in its first ILBM), before
+// the BODY: how long the picture is held and faded, and its caption.
 //   UBYTE version (1), UBYTE flags (1: a hold is given, 2: a fade is given),
 //   ULONG hold in ms, ULONG length of one fade in ms (0: a cut),
 //   UBYTE n, n bytes of the caption (UTF-8, as drawn into the pixels),
 //   and, when the caption was drawn, the rows it covers as they were before:
 //   UBYTE the first of them (the rest down to row 199 follow), then each
 //   row's 320 pixels ByteRun1-packed.
-// "VSHW", in the first picture's FORM, after the BODY: the show's own.
+// "VSHW", in the first picture's FORM, before the BODY: the show's own.
 //   UBYTE version (1), UBYTE flags (1: shuffle, 2: once),
 //   UBYTE n, n bytes of the title (UTF-8).
 // Numbers are big-endian, as everything in IFF; a reader ignores what

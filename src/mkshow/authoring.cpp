@@ -104,15 +104,22 @@ std::vector<uint8_t> reencoded(const std::vector<uint8_t>& form, const FormPlace
     return formWith(pic, fourCC("PBM "), kept);
 }
 
-// The picture FORM with its chunk `drop` taken out and `extra` chunks at
-// its end; an animation's sizes follow.
+// The picture FORM with its chunk `drop` taken out and `extra` chunks
+// before its BODY, where a picture's properties stand, or at its end when
+// it has none; an animation's sizes follow.
 std::vector<uint8_t> withChunks(const std::vector<uint8_t>& form, const FormPlace& p, uint32_t drop,
                                 const std::vector<Chunk>& extra) {
     std::vector<uint8_t> inner(form.begin() + long(p.start), form.begin() + long(p.start + 12));
+    bool added = false;
+    auto add = [&] {
+        for (const Chunk& c : extra) appendChunk(inner, c.id, c.data);
+        added = true;
+    };
     eachChunk(form, p.start, p.end, [&](uint32_t id, size_t data, size_t size) {
+        if (id == fourCC("BODY") && !added) add();
         if (id != drop) appendChunk(inner, id, &form[data], size);
     });
-    for (const Chunk& c : extra) appendChunk(inner, c.id, c.data);
+    if (!added) add();
     setBE32(inner, 4, uint32_t(inner.size() - 8));
     std::vector<uint8_t> out(form.begin(), form.begin() + long(p.start));
     out.insert(out.end(), inner.begin(), inner.end());

@@ -411,8 +411,8 @@ TEST_F(Driver, AFolderGivesItsPicturesInTheNaturalOrderOfTheirNames) {
 
 namespace {
 
-// A picture with the show's settings after its BODY, as mkshow makes the
-// first picture of a show.
+// A picture with the show's settings, as mkshow makes the first picture of
+// a show (here after its BODY: the show finds them wherever they stand).
 Bytes formWithShowSettings(int k, const ShowSettings& wide) {
     Bytes pixels = testPixels(k), palette = testPalette(k);
     IffPicture pic;

@@ -87,8 +87,8 @@ std::vector<uint8_t> jpegTakenOn(const TestImage& image, const char* dateTime) {
 class Author : public MkshowE2e {};
 
 // The settings ride in each picture's FORM and the show's in the first,
-// after the BODY, and netpbm's ilbmtoppm still reads every FORM as the
-// viewer does.
+// before the BODY, and netpbm's ilbmtoppm still reads every FORM as the
+// viewer does, passing over them.
 TEST_F(Author, TheSettingsRideInTheShowAndNetpbmReadsEveryPicture) {
     ASSERT_TRUE(writePng(path("a.png"), gradient(160, 120)));
     ASSERT_TRUE(writeJpeg(path("b.jpg"), stripes(128, 72)));
@@ -119,7 +119,13 @@ TEST_F(Author, TheSettingsRideInTheShowAndNetpbmReadsEveryPicture) {
         // netpbm: the colours the CMAP gives each pixel.
         std::string one = path("form" + std::to_string(i) + ".iff"), ppm = path("form.ppm");
         ASSERT_TRUE(writeBytes(one, forms[i]));
-        ASSERT_EQ(shell("ilbmtoppm " + quote(one) + " >" + quote(ppm) + " 2>/dev/null"), 0) << i;
+        std::string said = path("ilbmtoppm.txt");
+        ASSERT_EQ(shell("ilbmtoppm " + quote(one) + " >" + quote(ppm) + " 2>" + quote(said)), 0) << i;
+        // It names the chunks it does not know, and passes over them.
+        std::istringstream words(slurp(said));
+        for (std::string line; std::getline(words, line);)
+            if (line.find("VPIC") != std::string::npos || line.find("VSHW") != std::string::npos)
+                EXPECT_EQ(line.substr(line.size() - 10), "- skipping") << line;
         std::vector<uint8_t> got = readBytes(ppm);
         const std::string header = "P6\n320 200\n255\n";
         ASSERT_GE(got.size(), header.size() + size_t(pictureSize) * 3);

@@ -33,7 +33,8 @@ int64_t fadeNs(uint32_t ms) {
 // A hold of ms in steps of 100 ms and what is left.
 int64_t holdOf(uint32_t ms) { return (ms / 100) * stepNs + (ms % 100 ? delayNs(int(ms % 100)) : 0); }
 
-// Picture k with its own settings after the BODY, and the show's when given.
+// Picture k with its own settings (after the BODY, where mkshow puts them
+// before it: the reader takes them wherever they stand), and the show's.
 Bytes formWithSettings(int k, const PictureSettings& own, const ShowSettings* showWide = nullptr) {
     Bytes pixels = testPixels(k), palette = testPalette(k);
     IffPicture pic;
