@@ -51,11 +51,12 @@ int main() {
         for (int i = 0; i < std::min(n, 5); ++i) possible *= n - i;
         double worst = 0;
         for (int p = 0; p < n; ++p)
-            for (int k = 0; k < n; ++k) worst = std::max(worst, std::fabs(places[size_t(p)][size_t(k)] * n / double(rounds) - 1));
-        std::printf("shuffle, %2d pictures, %d rounds: each picture once a round: %s; orders of the first %d "
-                    "places seen: %.0f of %.0f; each picture's share of each place within %.1f %% of 1/%d; "
-                    "the same picture twice in a row: %d times\n",
-                    n, rounds, broken ? "NO" : "yes", std::min(n, 5), double(orders.size()), possible, 100 * worst,
-                    n, repeats);
+            for (int k = 0; k < n; ++k)
+                worst = std::max(worst, std::fabs(places[size_t(p)][size_t(k)] * n / double(rounds) - 1));
+        std::printf(
+            "shuffle, %2d pictures, %d rounds: each picture once a round: %s; orders of the first %d "
+            "places seen: %.0f of %.0f; each picture's share of each place within %.1f %% of 1/%d; "
+            "the same picture twice in a row: %d times\n",
+            n, rounds, broken ? "NO" : "yes", std::min(n, 5), double(orders.size()), possible, 100 * worst, n, repeats);
     }
 }

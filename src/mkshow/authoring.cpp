@@ -217,8 +217,8 @@ bool authorForm(std::vector<uint8_t>& form, const Authoring& a, std::string& why
             under.assign(d.pixels.begin() + long(top) * widthLimit, d.pixels.end());
             size_t cmapSize = chunksOf(form, place).cmapSize;
             int colours = int(cmapSize ? std::min<size_t>(cmapSize / 3, 256) : 256);
-            next.firstRow = uint8_t(drawCaption(d.pixels.data(), d.palette, colours, d.report.ranges,
-                                                d.report.rangeCount, caption));
+            next.firstRow = uint8_t(
+                drawCaption(d.pixels.data(), d.palette, colours, d.report.ranges, d.report.rangeCount, caption));
         }
         form = reencoded(form, place, d, chunksOf(form, place).cmapSize);
         place = placeOf(form);

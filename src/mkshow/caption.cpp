@@ -99,9 +99,7 @@ std::vector<std::string> captionLines(const std::string& utf8) {
     return lines;
 }
 
-int captionTop(size_t lines) {
-    return heightLimit - bottomMargin - glyph - lineStep * int(lines - 1) - 1;
-}
+int captionTop(size_t lines) { return heightLimit - bottomMargin - glyph - lineStep * int(lines - 1) - 1; }
 
 int drawCaption(uint8_t* pixels, const uint8_t* palette, int colours, const CycleRange* ranges, int rangeCount,
                 const std::string& utf8) {

@@ -59,7 +59,8 @@ int nearestTo(const Picture& p, int g) {
     int best = 0, bestDistance = 1 << 30;
     for (int e = 0; e < 256; ++e) {
         int d = 0;
-        for (int c = 0; c < 3; ++c) d += (p.palette[size_t(e) * 3 + c] / 4 - g) * (p.palette[size_t(e) * 3 + c] / 4 - g);
+        for (int c = 0; c < 3; ++c)
+            d += (p.palette[size_t(e) * 3 + c] / 4 - g) * (p.palette[size_t(e) * 3 + c] / 4 - g);
         if (d < bestDistance) best = e, bestDistance = d;
     }
     return best;
@@ -103,7 +104,9 @@ TEST_F(Author, TheSettingsRideInTheShowAndNetpbmReadsEveryPicture) {
         uint8_t flags;
         uint32_t hold, fade;
         const char* caption;
-    } want[] = {{holdGiven, 8000, 0, ""}, {holdGiven | fadeGiven, 2000, 0, "Beach at dawn"}, {holdGiven | fadeGiven, 2000, 0, ""}};
+    } want[] = {{holdGiven, 8000, 0, ""},
+                {holdGiven | fadeGiven, 2000, 0, "Beach at dawn"},
+                {holdGiven | fadeGiven, 2000, 0, ""}};
     for (size_t i = 0; i < forms.size(); ++i) {
         PictureSettings s = settingsOf(forms[i]);
         EXPECT_EQ(s.flags, want[i].flags) << i;
@@ -133,17 +136,19 @@ TEST_F(Author, TheSettingsRideInTheShowAndNetpbmReadsEveryPicture) {
         Picture p = decoded(forms[i]);
         bool same = true;
         for (int k = 0; k < pictureSize && same; ++k)
-            for (int c = 0; c < 3; ++c) same = same && got[header.size() + size_t(k) * 3 + c] == p.palette[p.pixels[k] * 3 + c];
+            for (int c = 0; c < 3; ++c)
+                same = same && got[header.size() + size_t(k) * 3 + c] == p.palette[p.pixels[k] * 3 + c];
         EXPECT_TRUE(same) << "FORM " << i << " as ilbmtoppm reads it";
     }
 
     // --list tells it all.
     r = mkshow({"--list", path("show")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, path("show") + ": 3 pictures, shuffled, played once; title \"Summer by the sea\"\n"
-                                    "1  320 x 200  hold 8 s  fade 1.02 s\n"
-                                    "2  320 x 200  hold 2 s  fade 0 s  \"Beach at dawn\"\n"
-                                    "3  320 x 200  hold 2 s  fade 0 s\n");
+    EXPECT_EQ(r.out, path("show") +
+                         ": 3 pictures, shuffled, played once; title \"Summer by the sea\"\n"
+                         "1  320 x 200  hold 8 s  fade 1.02 s\n"
+                         "2  320 x 200  hold 2 s  fade 0 s  \"Beach at dawn\"\n"
+                         "3  320 x 200  hold 2 s  fade 0 s\n");
 
     // Without any of the options a show is as it always was: no chunk of
     // the show's own.
@@ -205,7 +210,8 @@ TEST_F(Author, CaptionsFromNamesAndDates) {
     IffPicture pic;
     pic.pixels = pixels.data();
     pic.palette = palette.data();
-    ASSERT_TRUE(writeBytes(path("painted.lbm"), formWith(pic, fourCC("PBM "), {{fourCC("NAME"), Bytes{'K', 'i', 'n', 'g'}}})));
+    ASSERT_TRUE(
+        writeBytes(path("painted.lbm"), formWith(pic, fourCC("PBM "), {{fourCC("NAME"), Bytes{'K', 'i', 'n', 'g'}}})));
     Result r = mkshow({"--viewer", VGASHOW, "-o", path("show"), "--captions", "name", path("harbour at noon.png"),
                        path("painted.lbm"), "--captions", "date", path("taken.jpg"), path("harbour at noon.png")});
     ASSERT_EQ(r.status, 0) << r.err;
