@@ -75,6 +75,7 @@ inline void addRow(Conversion& c, int y, const uint8_t* pixels, int channels, in
 struct PictureSource {
     std::string path;
     long long offset = 0;
+    size_t argument = 0;  // the command line's argument that named it
 };
 
 // The picture's FORM as the viewer shows it: converted, or an IFF picture the

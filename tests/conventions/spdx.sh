@@ -17,9 +17,9 @@ for f in $files; do
     *) head -c 2 "$f" | grep -q '^#!' || continue ;;
     esac
     case $f in
+    # The VGA fonts' glyphs keep their own (X11, MIT-like) licence.
+    src/pc/linux/vgafont.cpp | src/mkshow/vgafont8.cpp) want=X11 ;;
     src/mkshow/* | tests/mkshow/* | bench/mkshow/* | fuzz/*mkshow*) want=GPL-3.0-or-later ;;
-    # The VGA font's glyphs keep their own (X11, MIT-like) licence.
-    src/pc/linux/vgafont.cpp) want=X11 ;;
     *) want=MIT ;;
     esac
     line=$(head -n 5 "$f" | grep -o 'SPDX-License-Identifier: [A-Za-z0-9.+-]*')

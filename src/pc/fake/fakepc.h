@@ -65,6 +65,7 @@ struct FakePc {
     std::string exePath = "/nonexistent/vgashow";
     bool showIsPage = false;
     bool recordPorts = true;
+    uint64_t randomSeed = 1;
 };
 extern FakePc fakePc;
 

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#include "options.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Seconds as the show's milliseconds, from 0 to `most`.
+bool secondsToMs(const char* text, double most, uint32_t& ms) {
+    char* end;
+    double s = std::strtod(text, &end);
+    if (end == text || *end || !(s >= 0 && s <= most)) return false;
+    ms = uint32_t(std::lround(s * 1000));
+    return true;
+}
+
+bool hold(ViewerOptions& o, const char* value) {
+    o.choices.holdGiven = true;
+    return secondsToMs(value, maxHoldSeconds, o.choices.holdMs);
+}
+bool fade(ViewerOptions& o, const char* value) {
+    o.choices.fadeGiven = true;
+    return secondsToMs(value, maxFadeSeconds, o.choices.fadeMs);
+}
+bool shuffle(ViewerOptions& o, const char*) {
+    o.choices.shuffle = true;
+    return true;
+}
+
+struct Option {
+    const char* name;
+    const char* value;  // what the value is, for the message; none: it takes none
+    bool (*take)(ViewerOptions&, const char* value);
+};
+
+const Option options[] = {
+    {"--hold", "a number of seconds from 0 to 86400, as 2.5", hold},
+    {"--fade", "a number of seconds from 0 to 60, as 0.5 (0: a cut)", fade},
+    {"--shuffle", nullptr, shuffle},
+};
+
+const Option* optionNamed(const char* arg) {
+    for (const Option& o : options)
+        if (std::strcmp(arg, o.name) == 0) return &o;
+    return nullptr;
+}
+
+}  // namespace
+
+int parseViewerOptions(int argc, char** argv, ViewerOptions& o) {
+    int i = 1;
+    for (; i < argc; ++i) {
+        const Option* option = optionNamed(argv[i]);
+        if (!option) break;
+        const char* value = nullptr;
+        if (option->value) {
+            if (i + 1 == argc) {
+                std::fprintf(stderr, "vgashow: %s needs a value (vgashow --help lists the options)\n", option->name);
+                return -1;
+            }
+            value = argv[++i];
+        }
+        if (!option->take(o, value)) {
+            std::fprintf(stderr, "vgashow: %s takes %s: %s\n", option->name, option->value, value);
+            return -1;
+        }
+    }
+    // "--" ends them, so that a file may be called --hold.
+    if (i < argc && std::strcmp(argv[i], "--") == 0) ++i;
+    return i;
+}
