@@ -238,8 +238,8 @@ TEST_F(Driver, SelfContainedShowOver2GiB) {
     EXPECT_EQ(std::memcmp(fakePc.frameBuffer, testPixels(2).data(), 64000), 0);
 }
 
-// Ctrl-C is noticed at the end of the bus's slice, wherever the show stands:
-// in the calibration, a fade, the hold, a pause.
+// Ctrl-C ends the show at its moment, wherever the show stands: in the
+// calibration, a fade, the hold, a pause.
 TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
     struct Case {
         const char* where;
@@ -269,7 +269,8 @@ TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
         EXPECT_EQ(r.status, 0) << c.where;
         EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03})) << c.where;
         EXPECT_GE(fakePc.modeSets.back().atNs, c.atNs) << c.where;
-        EXPECT_LE(fakePc.modeSets.back().atNs, c.atNs + 1'000'000) << c.where;
+        // Nothing waited after it: the clock stands where it came.
+        EXPECT_EQ(fakePc.realNs - fakePc.epochNs, c.atNs) << c.where;
         EXPECT_EQ(!fakePc.pokes.empty(), c.pause) << c.where;
         EXPECT_TRUE(fakePc.scriptedKeys.empty()) << c.where;
     }

@@ -72,11 +72,16 @@ static void readInput() {
 
 bool terminalMayGiveKeys() { return inputOpen; }
 
+// A background job reading the terminal would be stopped (SIGTTIN); its
+// keys come from the window alone until it is brought back.
+static bool inputUsable() { return inputOpen && (!isTerminal || inForeground()); }
+
+int terminalInputFd() { return inputUsable() ? STDIN_FILENO : -1; }
+
+int64_t terminalKeyDueNs() { return decoder.count > 0 ? decoder.sinceNs + escapeTimeoutNs : INT64_MAX; }
+
 void pollTerminal() {
-    // A background job reading the terminal would be stopped (SIGTTIN); its
-    // keys come from the window alone until it is brought back.
-    bool usable = inputOpen && (!isTerminal || inForeground());
-    if (usable) readInput();
+    if (inputUsable()) readInput();
     PcKey key;
     while (nextTerminalKey(decoder, monotonicNs(), !inputOpen, &key)) pushKey(key);
 }

@@ -15,6 +15,12 @@ void restoreTerminal();
 void resumeTerminal();
 // Moves what standard input has to the key queue, without waiting.
 void pollTerminal();
+// Standard input while keys may come from it and reading it would not stop
+// the program (in the background), for a sleep to watch; else -1.
+int terminalInputFd();
+// When the bytes the terminal sent so far become a key by themselves (a lone
+// Escape), on the monotonic clock; INT64_MAX when none wait.
+int64_t terminalKeyDueNs();
 // False once standard input has shown that no key will come from it: at
 // its end (/dev/null, an empty file, a closed pipe) or closed.
 bool terminalMayGiveKeys();

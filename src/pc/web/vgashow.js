@@ -8,10 +8,11 @@
 // pictures, chosen or dropped on it, and shows them the same way: they are
 // read here and go nowhere else.
 //
-// The show waits by counting bus cycles and sleeps once a slice (page.h).
-// That sleep is the module's one asynchronous import: Asyncify unwinds the
-// module's stack into pageAsyncifyData, the browser gets its turn, and a timer
-// (or a key, click or tap) rewinds it where it left off.
+// The show waits by counting bus cycles and sleeps where it shows something
+// or looks at the keys (page.h). That sleep is the module's one asynchronous
+// import: Asyncify unwinds the module's stack into pageAsyncifyData, the
+// browser gets its turn, and a timer (or a key, click or tap) rewinds it where
+// it left off.
 "use strict";
 (() => {
     const consoleText = document.getElementById("console");
@@ -51,7 +52,7 @@
     const characterDevice = 2, directory = 3, regularFile = 4;
     const rootFd = 3;
     const keyRingSize = 64;
-    const frameMs = 1000 / 60, stillMs = 50;
+    const frameMs = 1000 / 60;
 
     class ProgramExit {
         constructor(status) { this.status = status; }
@@ -223,10 +224,10 @@
         }
         p.exports.asyncify_stop_unwind();
         // Each wake-up costs the browser a task, so the show sleeps at least a
-        // display frame while the screen changes (the screen shows no more),
-        // and longer while it holds still; its clock then catches up at once.
-        // A key, click or tap wakes it at once.
-        const least = showScreen() ? frameMs : stillMs;
+        // display frame while the screen changes (the screen shows no more);
+        // its clock then catches up at once. A key, click or tap wakes it at
+        // once.
+        const least = showScreen() ? frameMs : 0;
         p.timer = setTimeout(turn, Math.max(least, p.wake.untilMs - performance.now()));
     }
 
@@ -336,7 +337,7 @@
             typed.forEach((code, i) => v.setInt32(keys + 12 + 4 * ((tail + i) % keyRingSize), code, true));
             v.setUint32(keys + 4, (tail + typed.length) >>> 0, true);
         }
-        if (p.wake && p.timer) {
+        if (p.wake) {
             clearTimeout(p.timer);
             turn();
         }
