@@ -47,14 +47,15 @@ measure() {
 holdStart=2.6
 
 # The three holds of one place: $1 the label, $2 a command that starts the
-# show on a file and prints its pid, $3 one that presses a key in it.
+# show on a file and prints its pid, $3 one that presses a key in the show
+# of the pid it is given.
 holds() {
     place=$1 start=$2 press=$3
     show=$($start "$work/two.lbm")
     [ -n "$show" ] || { echo "$place: the show did not start"; return; }
     sleep "$holdStart"
     measure "held, $place" "$show" held
-    $press
+    $press "$show"
     sleep 0.3
     measure "paused, $place" "$show"
     kill "$show" 2>/dev/null
@@ -98,11 +99,10 @@ fi
 startInWindow() {
     "$vgashow" "$1" </dev/null >/dev/null 2>&1 &
     pid=$!
-    pids="$pid $pids"
-    window=$(findWindow "$pid")
+    findWindow "$pid" >/dev/null
     echo "$pid"
 }
-pressInWindow() { xdotool windowfocus --sync "$window" key space; }
+pressInWindow() { xdotool windowfocus --sync "$(findWindow "$1")" key space; }
 holds "window (Xvfb)" startInWindow pressInWindow
 
 # The same still picture in the viewers a desktop has, in the same X server.

@@ -78,8 +78,10 @@ static bool appendOne(const char* path, FILE* target, bool& appended) {
 
 // The executable's new content (its old bytes, then each picture file) is
 // built in a fresh file beside it, which replaces it whole at the end; until
-// then the executable is exactly as it was. The exit status.
-static int append(const char* exePath, int fileCount, char** files) {
+// then the executable is exactly as it was. The exit status; *changed when
+// the executable took any picture.
+static int append(const char* exePath, int fileCount, char** files, bool* changed) {
+    *changed = false;
     const std::string exe = exePath;
     // Held until the new executable is in place: a second run waits for it
     // and then appends to the new file, not to a stale copy.
@@ -107,6 +109,7 @@ static int append(const char* exePath, int fileCount, char** files) {
         next.stream = nullptr;
     }
     if (ok) ok = putScratchInPlace(next.path, exe);
+    *changed = ok;
     if (!ok) {
         const char* why = std::strerror(errno);
         dropScratch(next);
@@ -116,9 +119,12 @@ static int append(const char* exePath, int fileCount, char** files) {
     return ok && allAppended ? 0 : 1;
 }
 
+// "Done" says that the pictures went in: it follows a run that appended
+// any, or that was asked nothing it could not do, and no other.
 void appendMode(const char* exePath, int32_t coreLength, int fileCount, char** files) {
     say(stdout, "Executable size=%ld\n", long(coreLength));
-    int status = append(exePath, fileCount, files);
-    say(stdout, "Done              \n");
+    bool changed;
+    int status = append(exePath, fileCount, files, &changed);
+    if (changed || status == 0) say(stdout, "Done              \n");
     exitProgram(status);
 }

@@ -78,7 +78,7 @@ Child start(const std::vector<std::string>& args, const std::string& cwd, const 
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        for (int sig : {SIGPIPE, SIGINT, SIGHUP, SIGTERM}) signal(sig, sig == ignored ? SIG_IGN : SIG_DFL);
+        for (int sig = 1; sig < NSIG; ++sig) signal(sig, sig == ignored ? SIG_IGN : SIG_DFL);
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -279,10 +279,36 @@ TEST_P(SignalDuring, StripLeavesNothing) {
     EXPECT_EQ(entries(dir), std::vector<std::string>{"myshow"});
 }
 
+// Every signal whose default ends a process, from the terminal's to a CPU
+// limit's and the real-time ones.
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuring,
                          testing::Values(Ending{"Term", SIGTERM}, Ending{"Int", SIGINT}, Ending{"Hup", SIGHUP},
-                                         Ending{"Pipe", SIGPIPE}),
+                                         Ending{"Pipe", SIGPIPE}, Ending{"Quit", SIGQUIT}, Ending{"Usr1", SIGUSR1},
+                                         Ending{"Usr2", SIGUSR2}, Ending{"Alrm", SIGALRM}, Ending{"Xcpu", SIGXCPU},
+                                         Ending{"Vtalrm", SIGVTALRM}, Ending{"Prof", SIGPROF}, Ending{"Io", SIGIO},
+                                         Ending{"Pwr", SIGPWR}, Ending{"Rtmin", SIGRTMIN}, Ending{"Rtmax", SIGRTMAX}),
                          [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+// Past the file size limit (ulimit -f) the write fails, said as any failed
+// write is; nothing is left behind and the executable is as it was. (The
+// limits hold whether the shell counts blocks of 512 or of 1024 bytes.)
+TEST_F(Faults, TheFileSizeLimitFailsTheWrite) {
+    const std::string before = core() + picture(4000, 11);
+    spit(exe, before);
+    spit(dir + "/a.lbm", picture(4 << 20, 12));
+    Outcome r = run("ulimit -f " + std::to_string((before.size() + 65536) / 512) + " && ./myshow -a a.lbm");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot append to " + exe + ": File too large\n");
+    EXPECT_EQ(slurp(exe), before);
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.lbm", "myshow"}));
+
+    spit(exe, core() + pattern(4 << 20, 13));
+    r = run("ulimit -f " + std::to_string(core().size() / 2048) + " && ./myshow -c");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot write view.tmp: File too large\n");
+    EXPECT_EQ(slurp(exe), core() + pattern(4 << 20, 13));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.lbm", "myshow"}));
+}
 
 // A signal that whoever started the run ignores (nohup, a shell's background
 // job) does not end it: the picture is appended whole.

@@ -64,7 +64,8 @@ TEST_P(AppendRefuses, TheFileWithItsReason) {
     const std::vector<std::string> names = entries(dir);
     Outcome r = run(std::string("timeout 10 ./myshow -a ") + p.file);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, banner() + sizeLine() + appendLines(p.file, exe, 0) + appendDone);
+    // Nothing went in: no "Done".
+    EXPECT_EQ(r.out, banner() + sizeLine() + appendLines(p.file, exe, 0));
     EXPECT_EQ(r.err, std::string(p.err) + "\n");
     EXPECT_EQ(slurp(exe), before);
     EXPECT_EQ(entries(dir), names);
@@ -238,7 +239,7 @@ TEST_F(Modes, AFullDiskLeavesTheExecutableAsItWas) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Cannot append to " + smallExe + ": No space left on device\n");
     EXPECT_TRUE(r.out.starts_with(banner() + sizeLine() + "Appending File " + dir + "/big.lbm to " + smallExe + "\n"));
-    EXPECT_TRUE(r.out.ends_with(std::string("  \r") + appendDone));
+    EXPECT_TRUE(r.out.ends_with("  \r"));
     EXPECT_EQ(slurp(smallExe), before);
     EXPECT_EQ(statOf(smallExe).st_mode & 07777, 0751u);
     EXPECT_EQ(entries(small), std::vector<std::string>{"myshow"});
@@ -247,7 +248,7 @@ TEST_F(Modes, AFullDiskLeavesTheExecutableAsItWas) {
     spit(small + "/filler", pattern(core().size() + 32 * 1024, 11));
     r = run(smallExe + " -a " + dir + "/big.lbm", small);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, banner() + sizeLine() + appendDone);
+    EXPECT_EQ(r.out, banner() + sizeLine());
     EXPECT_EQ(r.err, "Cannot append to " + smallExe + ": No space left on device\n");
     EXPECT_EQ(slurp(smallExe), before);
     EXPECT_EQ(entries(small), (std::vector<std::string>{"filler", "myshow"}));
@@ -305,7 +306,7 @@ TEST_F(Modes, AnExecutableThatCannotBeReplaced) {
     spit(dir + "/a.lbm", picture(400, 16));
     Outcome r = run(roExe + " -a a.lbm");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, banner() + sizeLine() + appendDone);
+    EXPECT_EQ(r.out, banner() + sizeLine());
     EXPECT_EQ(r.err, "Cannot append to " + roExe + ": Read-only file system\n");
     r = run(roExe + " -c");
     EXPECT_EQ(r.status, 1);

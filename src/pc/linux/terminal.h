@@ -8,7 +8,8 @@
 
 void startTerminal();
 // Puts the terminal back as it was (its settings, and its screen where the
-// picture is drawn there). Async-signal-safe; may be called often.
+// picture is drawn there), as far as we changed it and without being stopped
+// for it in the background. Async-signal-safe; may be called often.
 void restoreTerminal();
 // Non-canonical mode again (after a stop), and the picture's screen, when we
 // are in the foreground.
