@@ -79,12 +79,47 @@ static void ctrlCFromWindow() {
     if (!noteCtrlC()) dieOf(SIGINT);
 }
 
+// The largest 4:3 size within w x h (at least the smallest window).
+static void fitFourByThree(int w, int h, int* width, int* height) {
+    w = std::max(w, 320);
+    h = std::max(h, 240);
+    if (w * 3 >= h * 4) {
+        *height = h;
+        *width = h * 4 / 3;
+    } else {
+        *width = w;
+        *height = w * 3 / 4;
+    }
+}
+
 struct Window {
     const SdlApi* sdl;
     SDL_Window* window;
     bool redraw;  // the whole window: it was exposed, resized, or went full screen
     Canvas canvas;
+    SDL_Rect area{};       // the desktop's work area, where known
+    int64_t framedBy = 0;  // until then, the window manager's frame is waited for
 };
+
+// The window manager's frame, known once it has taken the window in, fits
+// in the work area too: the window shrinks (4:3 kept) and moves inside.
+static void fitFrame(Window& w) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (w.sdl->GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right == 0) {
+        if (monotonicNs() > w.framedBy) w.framedBy = 0;  // no frame comes
+        return;
+    }
+    w.framedBy = 0;
+    const SDL_Rect& a = w.area;
+    int width, height;
+    w.sdl->GetWindowSize(w.window, &width, &height);
+    if (a.w == 0 || (width + left + right <= a.w && height + top + bottom <= a.h)) return;
+    fitFourByThree(std::min(a.w - left - right, 960), std::min(a.h - top - bottom, 720), &width, &height);
+    w.sdl->SetWindowSize(w.window, width, height);
+    w.sdl->SetWindowPosition(w.window, a.x + left + (a.w - left - right - width) / 2,
+                             a.y + top + (a.h - top - bottom - height) / 2);
+}
 
 // Xlib calls this when the X server has gone (it ended, or xkill took the
 // window) and then ends the process from this thread, in the middle of the
@@ -197,12 +232,21 @@ static const char* openWindow(Window& w) {
     // Wayland has no such surface: there SDL draws it with OpenGL ES.
     if (!driver || strcmp(driver, "wayland") != 0) w.sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     watchForLostDisplay(w.sdl);
-    w.window =
-        w.sdl->CreateWindow("vgashow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
+    // 960 x 720 where the desktop's work area (less its panels) has room,
+    // else the largest 4:3 that fits, centred in it.
+    SDL_Rect area{0, 0, 960, 720};
+    bool knowArea = w.sdl->GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0;
+    int width, height;
+    fitFourByThree(std::min(area.w, 960), std::min(area.h, 720), &width, &height);
+    w.window = w.sdl->CreateWindow("vgashow", knowArea ? area.x + (area.w - width) / 2 : SDL_WINDOWPOS_CENTERED,
+                                   knowArea ? area.y + (area.h - height) / 2 : SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_RESIZABLE);
     if (!w.window || !w.sdl->GetWindowSurface(w.window)) {
         snprintf(startFailureText, sizeof startFailureText, "%s", w.sdl->GetError());
         return startFailureText;
     }
+    if (knowArea) w.area = area;
+    w.framedBy = monotonicNs() + 2'000'000'000;
     setIcon(w);
     w.sdl->SetWindowMinimumSize(w.window, 320, 240);
     w.sdl->StartTextInput();
@@ -306,6 +350,7 @@ static void runDisplay(const SdlApi* sdl) {
     while (!stopRequested.load(std::memory_order_acquire)) {
         SDL_Event e;
         while (sdl->PollEvent(&e)) handleEvent(w, e);
+        if (w.framedBy) fitFrame(w);
         if (takeShowTitle(&titleSeen, &title)) setWindowTitleUtf8(sdl, w.window, title.c_str());
         int64_t now = monotonicNs();
         bool textMode = screen.mode != 0x13;
