@@ -12,6 +12,7 @@
 #include "folders.h"
 #include "keys.h"
 #include "pc.h"
+#include "safetext.h"
 #include "selfexe.h"
 #include "show.h"
 
@@ -42,7 +43,8 @@ static const char* lostWithoutOwnFile(int argc, char** argv) {
 [[noreturn]] static void cannotReadOwnFile(const char* exe, int why, const char* lost) {
     char text[PATH_MAX + 200];
     if (*exe)
-        std::snprintf(text, sizeof text, "Cannot read its own file %s (%s): %s\n", exe, std::strerror(why), lost);
+        std::snprintf(text, sizeof text, "Cannot read its own file %s (%s): %s\n", safeText(exe).c_str(),
+                      std::strerror(why), lost);
     else
         std::snprintf(text, sizeof text, "Cannot find its own file (is /proc mounted?): %s\n", lost);
     tellFailure(text);
@@ -100,7 +102,7 @@ int vgashowMain(int argc, char** argv) {
             std::snprintf(text, sizeof text,
                           "No pictures are appended to %s: add some with \"%s -a PICTURE.lbm...\", "
                           "or make a show with mkshow\n",
-                          exe, exe);
+                          safeText(exe).c_str(), safeText(exe).c_str());
         tellFailure(text);
         exitProgram(2);
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "safetext.h"
+
 // What --help says is what man/vgashow.1 says: a test compares the options,
 // keys and statuses of the two.
 const char helpText[] =
@@ -105,7 +107,8 @@ int answerConventions(int argc, char** argv) {
     }
     // "-" alone stays a file name, as does anything not led by a hyphen.
     if (arg[0] != '-' || arg[1] == '\0' || strcasecmp(arg, "-a") == 0 || strcasecmp(arg, "-c") == 0) return -1;
+    const std::string name = safeText(arg);
     std::fprintf(stderr, "vgashow: unknown option %s (vgashow --help lists them; a file named %s is given as ./%s)\n",
-                 arg, arg, arg);
+                 name.c_str(), name.c_str(), name.c_str());
     return 2;
 }

@@ -9,6 +9,7 @@
 #include "formcheck.h"
 #include "lock.h"
 #include "pc.h"
+#include "safetext.h"
 #include "say.h"
 #include "scratch.h"
 #include "selfexe.h"
@@ -24,7 +25,7 @@ static bool appendOne(const char* path, FILE* target, bool& appended) {
     appended = false;
     FILE* source = std::fopen(path, "rb");
     if (!source) {
-        say(stderr, "Cannot read %s: %s\n", path, std::strerror(errno));
+        say(stderr, "Cannot read %s: %s\n", safeText(path).c_str(), std::strerror(errno));
         return true;
     }
     bool wrap = false;
@@ -32,11 +33,11 @@ static bool appendOne(const char* path, FILE* target, bool& appended) {
     case Holds::picture: break;
     case Holds::largePage: wrap = true; break;
     case Holds::noPicture:
-        say(stderr, "Cannot append %s: not an IFF picture (mkshow converts photos)\n", path);
+        say(stderr, "Cannot append %s: not an IFF picture (mkshow converts photos)\n", safeText(path).c_str());
         std::fclose(source);
         return true;
     case Holds::unreadable:
-        say(stderr, "Cannot read %s: %s\n", path, std::strerror(errno));
+        say(stderr, "Cannot read %s: %s\n", safeText(path).c_str(), std::strerror(errno));
         std::fclose(source);
         return true;
     }
@@ -45,7 +46,7 @@ static bool appendOne(const char* path, FILE* target, bool& appended) {
     // FORM's type), so the show walks over it as over any FORM.
     struct stat st;
     if (wrap && (fstat(fileno(source), &st) != 0 || st.st_size > off_t(UINT32_MAX))) {
-        say(stderr, "Cannot read %s: %s\n", path, std::strerror(errno ? errno : EFBIG));
+        say(stderr, "Cannot read %s: %s\n", safeText(path).c_str(), std::strerror(errno ? errno : EFBIG));
         std::fclose(source);
         return true;
     }
@@ -69,7 +70,7 @@ static bool appendOne(const char* path, FILE* target, bool& appended) {
         return false;
     }
     if (copied == Copied::readFailed) {
-        say(stderr, "Cannot read %s: %s\n", path, std::strerror(why));
+        say(stderr, "Cannot read %s: %s\n", safeText(path).c_str(), std::strerror(why));
         return cutBackTo(target, mark);
     }
     appended = true;
@@ -94,7 +95,7 @@ static int append(const char* exePath, int fileCount, char** files, bool* change
     const off_t oldSize = ok ? ftello(next.stream) : 0;
     bool allAppended = true;
     for (int i = 0; i < fileCount && ok; i++) {
-        say(stdout, "Appending File %s to %s\n", files[i], exePath);
+        say(stdout, "Appending File %s to %s\n", safeText(files[i]).c_str(), safeText(exePath).c_str());
         bool appended;
         ok = appendOne(files[i], next.stream, appended);
         allAppended = allAppended && appended;
@@ -113,7 +114,7 @@ static int append(const char* exePath, int fileCount, char** files, bool* change
     if (!ok) {
         const char* why = std::strerror(errno);
         dropScratch(next);
-        say(stderr, "Cannot append to %s: %s\n", exePath, why);
+        say(stderr, "Cannot append to %s: %s\n", safeText(exePath).c_str(), why);
     }
     if (old) std::fclose(old);
     return ok && allAppended ? 0 : 1;

@@ -297,6 +297,24 @@ TEST_F(Driver, CtrlCInFileModeTakesTheDefaultAction) {
     EXPECT_EQ(modes(), std::vector<int>{0x13});  // nothing restores the text mode
 }
 
+// Names reach the terminal made safe, as ls -b shows them: a name cannot set
+// the terminal's title, clear it or colour it, and each failure stays one
+// line; the window's title gets the same.
+TEST_F(Driver, NamesAreMadeSafeForTheTerminal) {
+    const std::string hostile = "x\033]0;PWNED\007\033[2J\033[31mRED";
+    const std::string shown = "x\\033]0;PWNED\\a\\033[2J\\033[31mRED";
+    const std::string picture = writeTempFile(name("pic") + hostile + ".lbm", testForm(0));
+    const std::string photo = writeTempFile(name("two\nlines") + ".jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J'});
+    const std::string missing = "/nonexistent/" + hostile + ".lbm";
+    Outcome r = run({missing, photo, picture});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot open /nonexistent/" + shown + ".lbm: No such file or directory\n" +
+                         tempPath(name("two\\nlines")) + ".jpg: not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n");
+    ASSERT_FALSE(fakePc.titles.empty());
+    const std::string base = tempPath(name("pic")).substr(std::string(::testing::TempDir()).size());
+    EXPECT_EQ(fakePc.titles.front().text, base + shown + ".lbm \u2014 1 of 1");
+}
+
 // File mode shows every file given, in order, once: a file that cannot be
 // opened or holds no picture is named on stderr and passed over; the status
 // is 255 when no file could be opened, 1 when any file failed, else 0. Later

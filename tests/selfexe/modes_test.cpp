@@ -46,6 +46,19 @@ TEST_F(Modes, AppendNamesAFileItCannotTakeAndGoesOn) {
                   "Cannot read missing.lbm: No such file or directory\n" + appendLines("c.lbm", exe, 300) + appendDone);
 }
 
+// Names reach the terminal as ls -b shows them: a name cannot set its
+// title, clear it or colour it, and a failure stays one line.
+TEST_F(Modes, AppendShowsNamesSafely) {
+    spit(dir + "/x\033]0;PWNED\007\033[2J\033[31mRED.lbm", picture(300, 1));
+    spit(dir + "/two\nlines.txt", "shopping list\n");
+    Outcome r = run("./myshow -a \"$(printf 'x\\033]0;PWNED\\007\\033[2J\\033[31mRED.lbm')\" \"$(printf 'two\\nlines.txt')\"");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner() + sizeLine() + appendLines("x\\033]0;PWNED\\a\\033[2J\\033[31mRED.lbm", exe, 300) +
+                         appendLines("two\\nlines.txt", exe, 0) + appendDone);
+    EXPECT_EQ(r.err, "Cannot append two\\nlines.txt: not an IFF picture (mkshow converts photos)\n");
+    EXPECT_EQ(slurp(exe), core() + picture(300, 1));
+}
+
 // A file that -a refuses before a byte of it is appended.
 struct Refused {
     const char* name;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "bus.h"
+#include "safetext.h"
 #include "termpicture.h"
 #include "vga.h"
 #include "window.h"
@@ -26,7 +27,8 @@ void openDisplay() {
             return;
         }
         windowFailed = true;
-        snprintf(windowFailure, sizeof windowFailure, "%s", failure);
+        // The library's words and the variables it names come from outside.
+        snprintf(windowFailure, sizeof windowFailure, "%s", safeText(failure).c_str());
     }
     if (shown != Shown::nothing) return;
     // The terminal has its own text mode: only pictures are drawn there. The
