@@ -118,6 +118,17 @@ int vgashowMain(int argc, char** argv) {
     if (!stream) failExit(exe);
     fseeko(stream, 0, SEEK_END);
     int64_t dataEnd = ftello(stream);
+    // Stripped (-c) while the introduction waited: it says so rather than
+    // end as if it had shown them.
+    if (dataEnd - coreLength < 4) {
+        std::fclose(stream);
+        char text[2 * PATH_MAX + 200];
+        std::snprintf(text, sizeof text,
+                      "No pictures are appended to %s any more: it was stripped while the show waited for a key\n",
+                      safeText(exe).c_str());
+        tellFailure(text);
+        exitProgram(2);
+    }
     // The show reads through this for as long as it runs.
     static ByteSource source;
     sourceOfFile(source, stream, exe);

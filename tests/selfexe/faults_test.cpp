@@ -310,6 +310,27 @@ TEST_F(Faults, TheFileSizeLimitFailsTheWrite) {
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.lbm", "myshow"}));
 }
 
+// Stripped by another run while its introduction waits for a key, the show
+// says so after the key, instead of ending as if it had shown its pictures.
+TEST_F(Faults, AShowStrippedWhileItWaitsSaysSo) {
+    spit(exe, core() + picture(3000, 5));
+    const std::string out = root + "/show-out", err = root + "/show-err";  // run() has out and err
+    FILE* keys = popen(("cd '" + dir + "' && exec env -u DISPLAY -u WAYLAND_DISPLAY ./myshow >'" + out + "' 2>'" +
+                        err + "'").c_str(),
+                       "w");
+    ASSERT_NE(keys, nullptr);
+    ASSERT_TRUE(waitFor([&] { return slurp(out).ends_with("Press any key to begin."); }));
+    EXPECT_EQ(run("./myshow -c").status, 0);
+    std::fputs(" ", keys);
+    std::fflush(keys);
+    EXPECT_EQ(statusOf(pclose(keys)), 2);
+    // (Its keys' pipe closed, it may first have looked for a display.)
+    EXPECT_TRUE(slurp(err).ends_with("No pictures are appended to " + exe +
+                                     " any more: it was stripped while the show waited for a key\n"))
+        << slurp(err);
+    EXPECT_EQ(slurp(exe), core());
+}
+
 // A signal that whoever started the run ignores (nohup, a shell's background
 // job) does not end it: the picture is appended whole.
 TEST_F(Faults, ASignalIgnoredAtTheStartStaysIgnored) {

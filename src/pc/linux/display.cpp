@@ -2,6 +2,7 @@
 #include "display.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -34,6 +35,15 @@ void openDisplay() {
     // The terminal has its own text mode: only pictures are drawn there. The
     // line goes out before the picture takes the screen, so it is still
     // there when the show has given the terminal back.
+    // A terminal that says it takes no escape sequences (TERM=dumb: an
+    // editor's shell, a serial console) gets plain lines alone.
+    const char* term = getenv("TERM");
+    bool dumb = term && std::strcmp(term, "dumb") == 0;
+    if (videoMode() == 0x13 && isatty(STDOUT_FILENO) && dumb) {
+        if (!saidTerminal) fprintf(stderr, "no display, and a dumb terminal (TERM=dumb) shows no picture; %s\n", windowFailure);
+        saidTerminal = true;
+        return;
+    }
     if (videoMode() == 0x13 && isatty(STDOUT_FILENO)) {
         if (!saidTerminal) fprintf(stderr, "no display: showing in the terminal; %s\n", windowFailure);
         saidTerminal = true;
