@@ -4,8 +4,11 @@
 // real time catches up with virtual time, and what a stall does.
 #include "pc.h"
 
-// The display shows at most 70 frames a second, as mode 0x13 does: writes
-// within one frame show together, so they wait once, for the frame's end.
+// The display shows at most 70 frames a second, as mode 0x13 does: the
+// writes within one frame of the first show together, so only that first
+// one waits for its moment (the pause's pixel, written every millisecond,
+// wakes the show 70 times a second, not a thousand; a fade level, 60 ms
+// after the one before, waits for its own moment exactly).
 constexpr int64_t busFrameNs = 1'000'000'000 / 70;
 // Virtual time may lag the real clock this much (a thread preempted, or
 // reading a picture, catches up without waiting). Beyond it the machine was
@@ -13,9 +16,6 @@ constexpr int64_t busFrameNs = 1'000'000'000 / 70;
 // still over the rest, as an emulator's does, and the BIOS tick with it, so
 // that no count the show is making (the calibration) is cut short.
 constexpr int64_t busMaxLagNs = 100'000'000;
-
-// The end of the display frame virtual time t falls in.
-inline int64_t busFrameEnd(int64_t t) { return (t + busFrameNs - 1) / busFrameNs * busFrameNs; }
 
 // With realNs the platform's clock since virtual time 0: how far that clock's
 // start moves on, so that virtual time lags it by at most busMaxLagNs.
@@ -25,10 +25,10 @@ inline int64_t busStallNs(int64_t realNs) {
 }
 
 // Before something the user sees (a DAC write, the pixels, a mode change,
-// the console): the real clock first reaches the end of its display frame, so
-// it shows at its moment and never early.
+// the console): the real clock first reaches its moment, so it shows then,
+// unless it falls in the display frame of a write that waited.
 inline void busCatchUp() {
-    if (busFrameEnd(busClock.virtualNs) > busClock.syncedNs) busSync();
+    if (busClock.virtualNs > busClock.syncedNs && busClock.virtualNs >= busClock.frameEndNs) busSync();
 }
 
 // A key test with no bus cycle since the one before is a loop waiting for a
@@ -53,3 +53,6 @@ inline int64_t busIdleStepNs(BusKeyTests& t) {
 
 // Ctrl-C's handler is about to end the show: nothing it does waits any more.
 inline void busStopWaiting() { busClock.syncedNs = INT64_MAX; }
+
+// After a write's wait: the display frame it begins.
+inline void busFrameBegins() { busClock.frameEndNs = busClock.virtualNs + busFrameNs; }

@@ -77,24 +77,26 @@ void releaseSignals();
 // show only counts, virtual time runs ahead of the real clock as far as it
 // goes; where the show does something a person can see or that depends on
 // the outside, the platform waits until its clock has caught up: before a
-// write to the screen (the DAC, the frame buffer, a mode, the console: until
-// the end of the display frame the write falls in, busCatchUp), at a key
-// test (until the test's moment, or until a key comes) and at the end. So the
+// write to the screen (the DAC, the frame buffer, a mode, the console; the
+// writes of the display frame that one begins go without a wait each,
+// busCatchUp), at a key test (until the test's moment, or until a key comes)
+// and at the end. So the
 // design's counted busy waits last what they were calibrated to, however
 // fast the CPU, and a held picture costs a sleep at each look at the
 // keyboard. A reading is an add, inline, calling nothing of the program.
 struct BusClock {
-    int64_t virtualNs = 0;  // virtual time since start
+    int64_t virtualNs = 0;   // virtual time since start
     int64_t cycleNs = 1000;  // one bus cycle
     int64_t syncedNs = 0;    // virtual time the real clock has been seen to reach
+    int64_t frameEndNs = 0;  // writes before it show in the frame of the last one waited for
 };
 extern BusClock busClock;
 extern uint8_t referenceByte;  // the IVT's first byte; read, never written
 
-// Before a write the user sees, where the real clock has not yet reached the
-// end of its display frame: the platform waits for it there (the web
-// platform yields to the browser). Only Ctrl-C cuts the wait short, and it is
-// acted on here too.
+// Before a write the user sees, where the real clock has not yet reached it
+// and it begins a display frame: the platform waits for its moment there
+// (the web platform yields to the browser), and the frame runs from it. Only
+// Ctrl-C cuts the wait short, and it is acted on here too.
 void busSync();
 
 inline void busCycle() { busClock.virtualNs += busClock.cycleNs; }

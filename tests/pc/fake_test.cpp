@@ -35,9 +35,10 @@ TEST(BusSync, ReadingsAloneNeverWait) {
     }
 }
 
-// What the user sees waits for the end of the display frame it falls in
-// (1/70 s), so it never shows early, and the writes of one frame wait once.
-TEST(BusSync, WritesWaitForTheEndOfTheirFrame) {
+// What the user sees waits for its moment, so it never shows early; the
+// writes within a display frame (1/70 s) of one that waited show with it
+// and wait no more.
+TEST(BusSync, AFrameOfWritesWaitsOnce) {
     static uint16_t words[frameBufferSize / 2];
     void (*effects[])() = {[] { outPort(0x3C9, 1); }, [] { pokeFrameBuffer(5, 1); },
                            [] { moveWordsToFrameBuffer(words, frameBufferSize / 2); }, [] { setVideoMode(0x13); }};
@@ -48,9 +49,9 @@ TEST(BusSync, WritesWaitForTheEndOfTheirFrame) {
         effect();
         ASSERT_EQ(fakePc.waits.size(), 1u);
         EXPECT_EQ(fakePc.waits[0].fromNs, 0);
-        EXPECT_EQ(fakePc.waits[0].untilNs, frame);
+        EXPECT_EQ(fakePc.waits[0].untilNs, 400'000);
         // The rest of the frame goes without a wait, to its last reading.
-        while (busClock.virtualNs + 1000 <= frame) {
+        while (busClock.virtualNs + 1000 < 400'000 + frame) {
             readReferenceByte();
             effect();
         }
@@ -58,7 +59,8 @@ TEST(BusSync, WritesWaitForTheEndOfTheirFrame) {
         readReferenceByte();
         effect();
         ASSERT_EQ(fakePc.waits.size(), 2u);
-        EXPECT_EQ(fakePc.waits[1].untilNs, 2 * frame);
+        EXPECT_EQ(fakePc.waits[1].untilNs, busClock.virtualNs);  // the first reading past the frame
+        EXPECT_EQ(busClock.virtualNs, 14'686'000);
     }
 }
 

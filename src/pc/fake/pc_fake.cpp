@@ -140,7 +140,8 @@ static void waitForVirtual(int64_t untilNs, bool forKeys) {
 }
 
 void busSync() {
-    waitForVirtual(busFrameEnd(busClock.virtualNs), false);
+    waitForVirtual(busClock.virtualNs, false);
+    busFrameBegins();
     noticeCtrlC();
 }
 

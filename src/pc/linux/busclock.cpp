@@ -67,7 +67,8 @@ static void waitForVirtual(int64_t untilNs) {
 }
 
 void busSync() {
-    waitForVirtual(busFrameEnd(busClock.virtualNs));
+    waitForVirtual(busClock.virtualNs);
+    busFrameBegins();
     actOnCtrlC();
 }
 
