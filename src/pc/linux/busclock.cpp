@@ -13,7 +13,10 @@ BusClock busClock;
 uint8_t referenceByte = 0;
 
 static bool paced = false;   // the bus waits for the clock from the start on
+static void (*beforeSleep)() = nullptr;
 static int64_t epochNs = 0;  // monotonic time at virtual time 0, moved on by stalls
+
+void setBusSleepHook(void (*hook)()) { beforeSleep = hook; }
 
 void startBusClock() {
     wakeUpFd();
@@ -37,6 +40,9 @@ static int64_t realNow() {
 // a wake-up (a key, Ctrl-C) comes, or input on inputFd; true when something
 // came. A signal's handler (a stop, a new terminal size) also ends it early.
 static bool sleepUntil(int64_t untilNs, int inputFd) {
+    // Past the display frame of the last write that waited, its writes are
+    // all made: the screen shows them while the show sleeps.
+    if (beforeSleep && busClock.virtualNs >= busClock.frameEndNs) beforeSleep();
     pollfd fds[2] = {{wakeUpFd(), POLLIN, 0}, {inputFd, POLLIN, 0}};
     timespec timeout{}, *limit = nullptr;
     if (untilNs != INT64_MAX) {

@@ -7,6 +7,10 @@
 
 // Virtual time 0 is now.
 void startBusClock();
+// Called before a sleep of the show's thread past the display frame of the
+// last write that waited (the platform's start sets it: the screen's
+// changes so far go to the thread that shows them).
+void setBusSleepHook(void (*hook)());
 // The monotonic time that virtual time t stands for (INT64_MAX before the
 // start): a key test sees the keys that came by its own moment.
 int64_t busMonotonicNs(int64_t t);

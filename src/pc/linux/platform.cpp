@@ -20,6 +20,7 @@
 #include "sdlapi.h"
 #include "signals.h"
 #include "terminal.h"
+#include "vga.h"
 
 static std::string exePath;
 
@@ -57,6 +58,7 @@ void startPlatform() {
     startTerminal();
     atexit(restoreTerminal);
     installSignals();
+    setBusSleepHook(sendScreenChanges);
     startBusClock();
 }
 

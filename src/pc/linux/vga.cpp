@@ -23,11 +23,32 @@ static TextScreen text = [] {
 }();
 static uint64_t generation = 1;
 static std::atomic<void (*)()> watcher{nullptr};
+static bool unsent = false;  // a write the watcher has not been woken for (show thread)
+static int64_t unsentSinceNs;
+void sendScreenChanges();
+
+// A write the watcher hears of when the show next sleeps, or, should it go
+// on without sleeping (catching up after a stall), a display frame later.
+static void noteWrite() {
+    int64_t now = monotonicNs();
+    if (!unsent) {
+        unsent = true;
+        unsentSinceNs = now;
+    } else if (now - unsentSinceNs > busFrameNs) {
+        sendScreenChanges();
+    }
+}
 
 // After a change: the thread waiting for one is woken, once.
 void wakeScreenWatcher() {
     if (!watcher.load(std::memory_order_relaxed)) return;
     if (void (*wake)() = watcher.exchange(nullptr)) wake();
+}
+
+void sendScreenChanges() {
+    if (!unsent) return;
+    unsent = false;
+    wakeScreenWatcher();
 }
 
 bool wakeOnScreenChange(uint64_t seen, void (*wake)()) {
@@ -84,7 +105,7 @@ void outPort(uint16_t port, uint8_t value) {
         if (!writeDacPort(dac, port, value)) return;
         ++generation;
     }
-    wakeScreenWatcher();
+    noteWrite();
 }
 
 // Only this thread writes the frame buffer, so reading it needs no lock.
@@ -97,7 +118,7 @@ void pokeFrameBuffer(int offset, uint8_t value) {
         frameBuffer[offset] = value;
         ++generation;
     }
-    wakeScreenWatcher();
+    noteWrite();
 }
 
 void moveWordsToFrameBuffer(const uint16_t* words, int count) {
@@ -107,5 +128,5 @@ void moveWordsToFrameBuffer(const uint16_t* words, int count) {
         std::memcpy(frameBuffer, words, size_t(count) * 2);
         ++generation;
     }
-    wakeScreenWatcher();
+    noteWrite();
 }

@@ -47,7 +47,7 @@
 #include "x11title.h"
 
 static constexpr int64_t framePeriodNs = 1'000'000'000 / 70;
-static constexpr int64_t frameSlackNs = 3'000'000;
+static constexpr int64_t frameSlackNs = framePeriodNs / 2;
 // The text cursor blinks every 8 frames, as the VGA's does.
 static constexpr int64_t cursorBlinkNs = 8 * framePeriodNs;
 
@@ -356,8 +356,9 @@ static void runDisplay(const SdlApi* sdl) {
         bool textMode = screen.mode != 0x13;
         bool blink = now / cursorBlinkNs % 2 == 0;
         bool pending = w.redraw || screenChanged(seen) || (textMode && blink != cursorShown);
-        // The show's changes come at the ends of its 1/70 s frames: one that
-        // comes a little before this thread's next frame is drawn at once.
+        // The show's changes come once a 1/70 s frame at most, in its own
+        // rhythm: one that comes up to half a frame before this thread's next
+        // frame is drawn at once (and the frame after keeps its place).
         if (pending && now >= nextDrawNs - frameSlackNs) {
             copyScreenIfChanged(&seen, &screen);
             cursorShown = blink;
