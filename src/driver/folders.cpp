@@ -43,7 +43,8 @@ static void addFolder(const std::string& path, ShowFiles& files) {
     for (const std::string& name : names)
         if (isPicture(prefix + name)) files.paths.push_back(prefix + name);
     if (files.paths.size() == before)
-        files.failures += safeText(path) + ": no IFF pictures in this folder (FORM PBM or ILBM); mkshow converts photos\n";
+        files.failures +=
+            safeText(path) + ": no IFF pictures in this folder (FORM PBM or ILBM); mkshow converts photos\n";
 }
 
 ShowFiles showFiles(int count, char** arguments) {

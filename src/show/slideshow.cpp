@@ -205,7 +205,8 @@ static void speak(ShowFile& f, long formIndex, ReadStatus status, const PictureR
     const ByteSource& s = *show.source;
     if (s.readError) {
         // The data ended there: that, not the cut, is the news.
-        if (!f.saidReadError) std::fprintf(stderr, "Cannot read %s: %s\n", safeText(s.name).c_str(), std::strerror(s.readError));
+        if (!f.saidReadError)
+            std::fprintf(stderr, "Cannot read %s: %s\n", safeText(s.name).c_str(), std::strerror(s.readError));
         f.saidReadError = true;
         show.anyFailed = true;
         return;
@@ -258,7 +259,8 @@ static void runShow() {
             // Fewer than 4 bytes cannot begin another FORM: the pictures start over.
             if (show.selfContained && sourceTell(*show.source) > show.dataEnd - 4) {
                 if (!seekSource(*show.source, show.coreLength)) {
-                    std::fprintf(stderr, "Cannot go back to the first picture in %s\n", safeText(show.source->name).c_str());
+                    std::fprintf(stderr, "Cannot go back to the first picture in %s\n",
+                                 safeText(show.source->name).c_str());
                     break;
                 }
                 formIndex = 0;

@@ -309,7 +309,8 @@ TEST_F(Driver, NamesAreMadeSafeForTheTerminal) {
     Outcome r = run({missing, photo, picture});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Cannot open /nonexistent/" + shown + ".lbm: No such file or directory\n" +
-                         tempPath(name("two\\nlines")) + ".jpg: not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n");
+                         tempPath(name("two\\nlines")) +
+                         ".jpg: not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n");
     ASSERT_FALSE(fakePc.titles.empty());
     const std::string base = tempPath(name("pic")).substr(std::string(::testing::TempDir()).size());
     EXPECT_EQ(fakePc.titles.front().text, base + shown + ".lbm \u2014 1 of 1");

@@ -19,8 +19,9 @@ const std::vector<std::string> names = {
     "two\nlines.lbm",
     "tab\tand\rreturn\b\f\v.lbm",
     "del\177.lbm",
-    "csi\302\233" "2J.lbm",                  // U+009B, a C1 control
-    "latin1-\351t\351.lbm",                  // not UTF-8
+    "csi\302\233"
+    "2J.lbm",                // U+009B, a C1 control
+    "latin1-\351t\351.lbm",  // not UTF-8
     "overlong\300\257 surrogate\355\240\200 past\364\220\200\200 cut\342\202",
     "stray\200\277 lead\370\210\200\200\200",
     "back\\slash.lbm",

@@ -108,8 +108,8 @@ TEST(BusSync, CtrlCEndsAWaitAtOnce) {
 TEST(BusSync, CatchUpAfterPreemption) {
     struct Case {
         int64_t heldNs;
-        int testsFree;      // key tests, a millisecond apart, that do not wait
-        int64_t epochNs;    // how far the clock's start moved on
+        int testsFree;    // key tests, a millisecond apart, that do not wait
+        int64_t epochNs;  // how far the clock's start moved on
     } cases[] = {{50'000'000, 50, 0}, {100'000'000, 100, 0}, {500'000'000, 101, 399'000'000}};
     for (auto c : cases) {
         resetFakePc(1000);

@@ -315,9 +315,9 @@ TEST_F(Faults, TheFileSizeLimitFailsTheWrite) {
 TEST_F(Faults, AShowStrippedWhileItWaitsSaysSo) {
     spit(exe, core() + picture(3000, 5));
     const std::string out = root + "/show-out", err = root + "/show-err";  // run() has out and err
-    FILE* keys = popen(("cd '" + dir + "' && exec env -u DISPLAY -u WAYLAND_DISPLAY ./myshow >'" + out + "' 2>'" +
-                        err + "'").c_str(),
-                       "w");
+    FILE* keys = popen(
+        ("cd '" + dir + "' && exec env -u DISPLAY -u WAYLAND_DISPLAY ./myshow >'" + out + "' 2>'" + err + "'").c_str(),
+        "w");
     ASSERT_NE(keys, nullptr);
     ASSERT_TRUE(waitFor([&] { return slurp(out).ends_with("Press any key to begin."); }));
     EXPECT_EQ(run("./myshow -c").status, 0);

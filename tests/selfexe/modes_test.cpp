@@ -51,7 +51,8 @@ TEST_F(Modes, AppendNamesAFileItCannotTakeAndGoesOn) {
 TEST_F(Modes, AppendShowsNamesSafely) {
     spit(dir + "/x\033]0;PWNED\007\033[2J\033[31mRED.lbm", picture(300, 1));
     spit(dir + "/two\nlines.txt", "shopping list\n");
-    Outcome r = run("./myshow -a \"$(printf 'x\\033]0;PWNED\\007\\033[2J\\033[31mRED.lbm')\" \"$(printf 'two\\nlines.txt')\"");
+    Outcome r =
+        run("./myshow -a \"$(printf 'x\\033]0;PWNED\\007\\033[2J\\033[31mRED.lbm')\" \"$(printf 'two\\nlines.txt')\"");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, banner() + sizeLine() + appendLines("x\\033]0;PWNED\\a\\033[2J\\033[31mRED.lbm", exe, 300) +
                          appendLines("two\\nlines.txt", exe, 0) + appendDone);

@@ -12,7 +12,7 @@
 BusClock busClock;
 uint8_t referenceByte = 0;
 
-static bool paced = false;   // the bus waits for the clock from the start on
+static bool paced = false;  // the bus waits for the clock from the start on
 static void (*beforeSleep)() = nullptr;
 static int64_t epochNs = 0;  // monotonic time at virtual time 0, moved on by stalls
 

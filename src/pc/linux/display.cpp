@@ -40,7 +40,8 @@ void openDisplay() {
     const char* term = getenv("TERM");
     bool dumb = term && std::strcmp(term, "dumb") == 0;
     if (videoMode() == 0x13 && isatty(STDOUT_FILENO) && dumb) {
-        if (!saidTerminal) fprintf(stderr, "no display, and a dumb terminal (TERM=dumb) shows no picture; %s\n", windowFailure);
+        if (!saidTerminal)
+            fprintf(stderr, "no display, and a dumb terminal (TERM=dumb) shows no picture; %s\n", windowFailure);
         saidTerminal = true;
         return;
     }

@@ -38,8 +38,7 @@ static const SdlApi* load() {
               bind(lib, api.ShowSimpleMessageBox, "SDL_ShowSimpleMessageBox") &&
               bind(lib, api.GetDisplayUsableBounds, "SDL_GetDisplayUsableBounds") &&
               bind(lib, api.GetWindowBordersSize, "SDL_GetWindowBordersSize") &&
-              bind(lib, api.SetWindowSize, "SDL_SetWindowSize") &&
-              bind(lib, api.GetWindowSize, "SDL_GetWindowSize") &&
+              bind(lib, api.SetWindowSize, "SDL_SetWindowSize") && bind(lib, api.GetWindowSize, "SDL_GetWindowSize") &&
               bind(lib, api.SetWindowPosition, "SDL_SetWindowPosition");
     if (!ok) {
         failure = "libSDL2-2.0.so.0 is too old (install a current libsdl2-2.0-0)";

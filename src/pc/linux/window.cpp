@@ -105,8 +105,7 @@ struct Window {
 // in the work area too: the window shrinks (4:3 kept) and moves inside.
 static void fitFrame(Window& w) {
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (w.sdl->GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0 ||
-        top + left + bottom + right == 0) {
+    if (w.sdl->GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0) {
         if (monotonicNs() > w.framedBy) w.framedBy = 0;  // no frame comes
         return;
     }
