@@ -178,12 +178,12 @@ static TerminalColours terminalColours() {
 void startTerminalPicture() {
     if (running.load()) return;
     colours = terminalColours();
+    if (wakeFd < 0) wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     struct sigaction sa {};
     sa.sa_handler = onWinch;
     sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGWINCH, &sa, &oldWinch);
-    if (wakeFd < 0) wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     stopRequested.store(false);
     resized.store(false);
     running.store(true);
