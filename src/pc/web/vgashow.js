@@ -227,8 +227,10 @@
         // display frame while the screen changes (the screen shows no more);
         // its clock then catches up at once. A key, click or tap wakes it at
         // once.
+        // A timer's delay counts whole milliseconds: rounded up, so that it
+        // does not fire a fraction early and ask for another.
         const least = showScreen() ? frameMs : 0;
-        p.timer = setTimeout(turn, Math.max(least, p.wake.untilMs - performance.now()));
+        p.timer = setTimeout(turn, Math.ceil(Math.max(least, p.wake.untilMs - performance.now())));
     }
 
     // Escape, Ctrl-C or the end of the show: the page goes back to its
