@@ -103,7 +103,7 @@
             return ok;
         },
         clock_time_get(id, precision, out) {
-            // Read once a slice of the bus: no BigInt to make and drop.
+            // Read at each of the bus's waits: no BigInt to make and drop.
             const ns = Math.round((id === 0 ? Date.now() : performance.now()) * 1e6);
             view().setUint32(out, ns % 2 ** 32, true);
             view().setUint32(out + 4, Math.floor(ns / 2 ** 32), true);
