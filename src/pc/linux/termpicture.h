@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Mode 0x13 drawn in the terminal on standard output, where no window can
-// open (over ssh, on a machine without a desktop): a thread redraws the
-// cells that changed, at most 30 times a second, on the terminal's alternate
-// screen with the cursor hidden. The terminal's own screen comes back as it
+// open (over ssh, on a machine without a desktop): a thread sends the cells
+// that changed as they change, at most 30 times a second, on the terminal's
+// alternate screen with the cursor hidden, and sleeps while nothing changes. The terminal's own screen comes back as it
 // was on every way out.
 
 void startTerminalPicture();
