@@ -2,6 +2,8 @@
 #pragma once
 // The bus's rule, shared by the platforms (pc.h has the reading side): where
 // real time catches up with virtual time, and what a stall does.
+#include <algorithm>
+
 #include "pc.h"
 
 // The display shows at most 70 frames a second, as mode 0x13 does: the
@@ -32,10 +34,14 @@ inline void busCatchUp() {
 }
 
 // A key test with no bus cycle since the one before is a loop waiting for a
-// key: the machine's time runs on, a millisecond at the first such test and
-// twice as far at each one after, up to a second, and the platform waits
-// that out (a key ends the wait, and the time then runs on only to the moment
-// it came). Returns how far, 0 for a test after bus cycles.
+// key: the machine's time runs on, a millisecond at each of the first
+// busIdleQuickTests such tests and twice as far at each one after, up to a
+// second, and the platform waits that out (a key ends the wait, and the time
+// then runs on only to the moment it came). Returns how far, 0 for a test
+// after bus cycles. The show's own few key tests in a row (a look between
+// pictures passed on the way) keep their millisecond each; only a loop that
+// does nothing else comes to sleep long.
+constexpr int busIdleQuickTests = 16;
 struct BusKeyTests {
     int64_t lastNs = -1;  // virtual time of the last key test
     int idle = 0;         // idle tests since then
@@ -46,7 +52,8 @@ inline int64_t busIdleStepNs(BusKeyTests& t) {
         t.idle = 0;
         return 0;
     }
-    int64_t step = int64_t(1'000'000) << (t.idle < 10 ? t.idle : 10);
+    int doublings = t.idle < busIdleQuickTests ? 0 : std::min(t.idle - busIdleQuickTests + 1, 10);
+    int64_t step = int64_t(1'000'000) << doublings;
     ++t.idle;
     return step;
 }

@@ -134,14 +134,14 @@ TEST(BusSync, CatchUpAfterPreemption) {
 }
 
 // A loop doing nothing but testing for a key lets the machine's time run on
-// 1, 2, 4, ... ms a test, waiting each out; the key ends the wait it comes
-// in, and the time has run on to it.
+// 1 ms a test for the first 16, then 2, 4, 8, ... ms a test, waiting each
+// out; the key ends the wait it comes in, and the time has run on to it.
 TEST(BusSync, KeyLoopWaitsLongerEachTest) {
     resetFakePc(1000);
     scriptKey(50'000'000, 'k');
     int tests = 1;
     while (!keyAvailable()) ++tests;
-    EXPECT_EQ(tests, 7);  // at 0, 1, 3, 7, 15, 31 ms, then the one the key ends
+    EXPECT_EQ(tests, 22);  // at 0, 1, ..., 16, 18, 22, 30, 46 ms, then the one the key ends
     EXPECT_EQ(busClock.virtualNs, 50'000'000);
     EXPECT_EQ(fakePc.realNs, 50'000'000);
     // A key test after bus cycles is no idle one.
