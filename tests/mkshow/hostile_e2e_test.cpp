@@ -155,7 +155,7 @@ TEST_F(MkshowE2e, NamesAndBytesFromFilesReachTheTerminalEscaped) {
     EXPECT_EQ(r.out, "Wrote " + d + "x\\033]0;PWNED\\a\\033[2J\\033[31mRED.lbm\nWrote " + d + "two\\nlines.lbm\n");
     EXPECT_EQ(r.err, "Cannot read " + d +
                          "t.iff: an IFF file of type \"\\033[2J\", not a picture (mkshow reads FORM PBM and ILBM)\n"
-                         "Cannot read " + d + "not\xEF\xBF\xBD.txt: " + notAPicture +
+                         "Cannot read " + d + "not\\377.txt: " + notAPicture +
                          "\n2 of 4 pictures failed\n");
 }
 
