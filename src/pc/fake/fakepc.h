@@ -65,6 +65,7 @@ struct FakePc {
     std::string exePath = "/nonexistent/vgashow";
     bool showIsPage = false;
     bool recordPorts = true;
+    ScreenChoice screenChoice;  // as chooseScreen was last given it
 };
 extern FakePc fakePc;
 

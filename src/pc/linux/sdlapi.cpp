@@ -35,7 +35,8 @@ static const SdlApi* load() {
               bind(lib, api.StartTextInput, "SDL_StartTextInput") && bind(lib, api.ShowCursor, "SDL_ShowCursor") &&
               bind(lib, api.CreateRGBSurfaceWithFormatFrom, "SDL_CreateRGBSurfaceWithFormatFrom") &&
               bind(lib, api.FreeSurface, "SDL_FreeSurface") && bind(lib, api.SetWindowIcon, "SDL_SetWindowIcon") &&
-              bind(lib, api.ShowSimpleMessageBox, "SDL_ShowSimpleMessageBox");
+              bind(lib, api.ShowSimpleMessageBox, "SDL_ShowSimpleMessageBox") &&
+              bind(lib, api.GetNumVideoDisplays, "SDL_GetNumVideoDisplays");
     if (!ok) {
         failure = "libSDL2-2.0.so.0 is too old (install a current libsdl2-2.0-0)";
         return nullptr;

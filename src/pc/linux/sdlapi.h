@@ -30,6 +30,7 @@ struct SdlApi {
     void (*FreeSurface)(SDL_Surface*);
     void (*SetWindowIcon)(SDL_Window*, SDL_Surface*);
     int (*ShowSimpleMessageBox)(Uint32, const char*, const char*, SDL_Window*);
+    int (*GetNumVideoDisplays)();
 };
 
 // Loads the library once; on failure returns null and sets *why to a

@@ -5,8 +5,9 @@
 // screen under the lock and draws what changed into its canvas (canvas.cpp):
 // in mode 0x13 each index in its DAC colour widened to 8 bits
 // ((v << 2) | (v >> 4)), in mode 0x03 the 80 x 25 cells in the VGA font,
-// scaled nearest neighbour into the largest 4:3 rectangle of the window with
-// black bars around it, as a monitor shows both modes. The canvas goes to
+// scaled into the largest 4:3 rectangle of the window with black bars around
+// it, as a monitor shows both modes (the picture sharply unless the command
+// line says otherwise, the text nearest neighbour). The canvas goes to
 // SDL's window surface (no renderer, no GPU where the system draws in
 // software) and only the rectangle drawn is sent to the screen: a new palette
 // redraws the picture, the pause indicator a few window pixels. Every SDL
@@ -42,6 +43,11 @@
 static constexpr int64_t framePeriodNs = 1'000'000'000 / 70;
 // The text cursor blinks every 8 frames, as the VGA's does.
 static constexpr int64_t cursorBlinkNs = 8 * framePeriodNs;
+
+// Set before the window's thread starts, read by it only.
+static ScreenChoice screenChoice;
+
+void chooseScreen(const ScreenChoice& choice) { screenChoice = choice; }
 
 static std::thread displayThread;
 static bool threadRunning = false;  // show thread only
@@ -188,12 +194,21 @@ static const char* openWindow(Window& w) {
     // Wayland has no such surface: there SDL draws it with OpenGL ES.
     if (!driver || strcmp(driver, "wayland") != 0) w.sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     watchForLostDisplay(w.sdl);
-    w.window =
-        w.sdl->CreateWindow("vgashow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
+    int position = SDL_WINDOWPOS_CENTERED;
+    if (int display = screenChoice.display; display >= 0) {
+        int displays = w.sdl->GetNumVideoDisplays();
+        if (display < displays)
+            position = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        else
+            fprintf(stderr, "vgashow: there is no display %d (the displays are 0 to %d)\n", display, displays - 1);
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (screenChoice.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    w.window = w.sdl->CreateWindow("vgashow", position, position, 960, 720, flags);
     if (!w.window || !w.sdl->GetWindowSurface(w.window)) {
         snprintf(startFailureText, sizeof startFailureText, "%s", w.sdl->GetError());
         return startFailureText;
     }
+    if (screenChoice.fullScreen) w.sdl->ShowCursor(SDL_DISABLE);
     setIcon(w);
     w.sdl->SetWindowMinimumSize(w.window, 320, 240);
     w.sdl->StartTextInput();
@@ -239,7 +254,9 @@ static void draw(Window& w, const Screen& s, bool cursorShown) {
     Canvas& c = w.canvas;
     bool all = w.redraw || s.mode != shown.mode || surface->w != c.width || surface->h != c.height;
     if (surface->w != c.width || surface->h != c.height || sourceWidth != c.sourceWidth)
-        resizeCanvas(c, surface->w, surface->h, sourceWidth, sourceHeight);
+        // Text is read, not measured: its glyphs stay whole pixels.
+        resizeCanvas(c, surface->w, surface->h, sourceWidth, sourceHeight,
+                     graphicsMode ? screenChoice.scale : PictureScale::nearest);
     PictureRect part{0, 0, sourceWidth, sourceHeight};
     if (graphicsMode) {
         if (!all && std::memcmp(s.rgb, shown.rgb, sizeof s.rgb) == 0) part = changedPixels(shown.frame, s.frame);
