@@ -202,13 +202,14 @@ static const char* openWindow(Window& w) {
         else
             fprintf(stderr, "vgashow: there is no display %d (the displays are 0 to %d)\n", display, displays - 1);
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (screenChoice.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    w.window = w.sdl->CreateWindow("vgashow", position, position, 960, 720, flags);
+    w.window = w.sdl->CreateWindow("vgashow", position, position, 960, 720, SDL_WINDOW_RESIZABLE);
     if (!w.window || !w.sdl->GetWindowSurface(w.window)) {
         snprintf(startFailureText, sizeof startFailureText, "%s", w.sdl->GetError());
         return startFailureText;
     }
-    if (screenChoice.fullScreen) w.sdl->ShowCursor(SDL_DISABLE);
+    // Full screen once the window is there: asked for at its making, Wayland
+    // leaves it a window on the first monitor.
+    if (screenChoice.fullScreen) toggleFullScreen(w);
     setIcon(w);
     w.sdl->SetWindowMinimumSize(w.window, 320, 240);
     w.sdl->StartTextInput();
