@@ -6,7 +6,8 @@
 # build-arm64/ (the arm64 viewer, cross-built; its tests under qemu-user).
 
 BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libimagequant-dev netpbm \
-              libjpeg62-turbo-dev libgif-dev libwebp-dev libheif-dev libtiff-dev
+              libjpeg62-turbo-dev libgif-dev libwebp-dev libheif-dev libtiff-dev \
+              libdav1d-dev libde265-dev
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
               xvfb xauth xdotool imagemagick openbox tmux strace x11-utils weston libgl1-mesa-dri procps \
               libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base ffmpeg \

@@ -6,6 +6,7 @@
 //                                            REF's size, against REF (binary PPM, 8 or 16 bits)
 //   mkshow-measure jpeg W H OUT.jpg          a W x H photo-like JPEG, for the memory bench
 //   mkshow-measure png W H OUT.png           the same as a PNG
+//   mkshow-measure hostile KIND OUT          one of the hostile files of the tests (kinds: see below)
 // Each 8-bit component of the picture goes through the 6-bit DAC, as the
 // window shows it; the reference does not.
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <png.h>
 
 #include "dac.h"
+#include "hostile.h"
 #include "fit.h"
 #include "iff.h"
 #include "source.h"
@@ -117,6 +119,31 @@ int writePng(int w, int h, const char* path) {
     return std::fclose(f) == 0 ? 0 : 1;
 }
 
+// The hostile files the benchmark measures mkshow on.
+int writeHostile(const std::string& kind, const char* path) {
+    HostileBytes b;
+    if (kind == "bmp-claims")
+        b = bmpClaiming(50000000, 4);
+    else if (kind == "bmp-runs")
+        b = bmpRuns(3997733, 23, 30);
+    else if (kind == "gif-frame")
+        b = gifFrame(1, 1, 65535, 65535, true);
+    else if (kind == "jpeg-scans")
+        b = progressiveJpeg(4000, 3000, 2000);
+    else if (kind == "jpeg-big")
+        b = progressiveJpeg(14000, 14000, 1);
+    else if (kind == "tiff-strip")
+        b = tiffStrips(14000, 14000, 14000);
+    else if (kind == "tiff-strips")
+        b = tiffStrips(14000, 14000, 16);
+    else
+        return 2;
+    FILE* f = std::fopen(path, "wb");
+    bool ok = f && std::fwrite(b.data(), 1, b.size(), f) == b.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +183,9 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "jpeg") == 0)
         return writeJpeg(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
     if (argc == 5 && std::strcmp(argv[1], "png") == 0) return writePng(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
-    std::fprintf(stderr, "usage: mkshow-measure place W H | psnr REF.ppm PICTURE X Y | jpeg W H OUT | png W H OUT\n");
+    if (argc == 4 && std::strcmp(argv[1], "hostile") == 0 && writeHostile(argv[2], argv[3]) == 0) return 0;
+    std::fprintf(stderr,
+                 "usage: mkshow-measure place W H | psnr REF.ppm PICTURE X Y | jpeg W H OUT | png W H OUT\n"
+                 "       | hostile bmp-claims|bmp-runs|gif-frame|jpeg-scans|jpeg-big|tiff-strip|tiff-strips OUT\n");
     return 2;
 }

@@ -11,6 +11,7 @@
 #include "driver.h"
 #include "folders.h"
 #include "keys.h"
+#include "options.h"
 #include "pc.h"
 #include "selfexe.h"
 #include "show.h"
@@ -31,9 +32,10 @@ static void onInterrupt(int) {
 static bool isOption(const char* arg, const char* option) { return strcasecmp(arg, option) == 0; }
 
 // The modes that need the program's own file, and what is lost without it;
-// nullptr for file mode, which does not read it.
-static const char* lostWithoutOwnFile(int argc, char** argv) {
-    if (argc < 2) return "the pictures inside cannot be shown";
+// nullptr for file mode, which does not read it. first: the argument after
+// the viewer's options.
+static const char* lostWithoutOwnFile(int argc, char** argv, int first) {
+    if (first >= argc) return "the pictures inside cannot be shown";
     if (isOption(argv[1], "-c")) return "it cannot be stripped";
     if (isOption(argv[1], "-a")) return "nothing can be appended to it";
     return nullptr;
@@ -56,7 +58,7 @@ static bool nothingAppended(const char* exe, int32_t coreLength) {
 }
 
 // File mode: every file given, in turn, a folder's pictures in its place.
-static int fileMode(int count, char** arguments) {
+static int fileMode(int count, char** arguments, const ShowChoices& choices) {
     ShowFiles files = showFiles(count, arguments);
     if (files.paths.empty()) {
         // Only folders, none with a picture: said on the desktop too, where
@@ -67,24 +69,54 @@ static int fileMode(int count, char** arguments) {
     std::fputs(files.failures.c_str(), stderr);
     std::vector<char*> paths;
     for (std::string& path : files.paths) paths.push_back(path.data());
-    int status = runFileShow(int(paths.size()), paths.data());
+    int status = runFileShow(int(paths.size()), paths.data(), choices);
     if (status == -1 && files.anyFolderOpened) return 1;
     return status == 0 && !files.failures.empty() ? 1 : status;
 }
 
+// The show's own settings, from the first FORM behind the core; none when
+// it cannot be read (the show then fails as designed, further on).
+static ShowSettings ownShowSettings(const char* exe, int32_t coreLength, ByteSource& source) {
+    ShowSettings settings;
+    FILE* stream = std::fopen(exe, "rb");
+    if (!stream) return settings;
+    sourceOfFile(source, stream, exe);
+    if (seekSource(source, coreLength)) readShowSettingsAhead(source, settings);
+    closeSource(source);
+    return settings;
+}
+
+// The introduction: the designed one, or the show's title.
+static void introduce(const ShowSettings& settings) {
+    if (settings.title[0]) {
+        writeConsole(settings.title);
+        writeConsole("\n\n");
+    } else {
+        for (const char* text : {"This demo requires a VGA video card.\n\n",
+                                 "To pause and unpause during the slideshow, press any key.\n",
+                                 "To exit, type ESCAPE or CONTROL-C.\n\n"})
+            writeConsole(text);
+    }
+    writeConsole("Press any key to begin.");
+}
+
 int vgashowMain(int argc, char** argv) {
     writeConsole(banner);
+    ViewerOptions options;
+    int first = parseViewerOptions(argc, argv, options);
+    if (first < 0) exitProgram(2);
+    chooseScreen(options.screen);
     const char* exe = ownExecutablePath().c_str();
     int32_t coreLength = exeCoreLength(exe);
     if (coreLength == 0) {
         const int why = errno;
-        if (const char* lost = lostWithoutOwnFile(argc, argv)) cannotReadOwnFile(exe, why, lost);
+        if (const char* lost = lostWithoutOwnFile(argc, argv, first)) cannotReadOwnFile(exe, why, lost);
     }
 
     if (argc > 1 && isOption(argv[1], "-c")) stripMode(exe, coreLength);
     if (argc > 1 && isOption(argv[1], "-a")) appendMode(exe, coreLength, argc - 2, argv + 2);
 
-    if (argc > 1) return fileMode(argc - 1, argv + 1);
+    if (first < argc) return fileMode(argc - first, argv + first, options.choices);
 
     // Self-contained mode: the pictures behind the core, endlessly.
     if (nothingAppended(exe, coreLength)) {
@@ -104,10 +136,10 @@ int vgashowMain(int argc, char** argv) {
         tellFailure(text);
         exitProgram(2);
     }
-    for (const char* text :
-         {"This demo requires a VGA video card.\n\n", "To pause and unpause during the slideshow, press any key.\n",
-          "To exit, type ESCAPE or CONTROL-C.\n\n", "Press any key to begin."})
-        writeConsole(text);
+    // The show reads through this for as long as it runs.
+    static ByteSource source;
+    ShowSettings settings = ownShowSettings(exe, coreLength, source);
+    introduce(settings);
     installCtrlCHandler(onInterrupt);
     while (!keyAvailable()) {}
     readKeyPress();
@@ -116,12 +148,13 @@ int vgashowMain(int argc, char** argv) {
     if (!stream) failExit(exe);
     fseeko(stream, 0, SEEK_END);
     int64_t dataEnd = ftello(stream);
-    // The show reads through this for as long as it runs.
-    static ByteSource source;
     sourceOfFile(source, stream, exe);
     if (!seekSource(source, coreLength)) {
         closeSource(source);
         failExit(exe);
     }
-    return runSlideshow(source, true, coreLength, dataEnd);
+    ShowChoices choices = options.choices;
+    choices.shuffle = choices.shuffle || (settings.flags & shuffleShow);
+    choices.once = settings.flags & showOnce;
+    return runSlideshow(source, true, coreLength, dataEnd, choices);
 }

@@ -1,82 +1,100 @@
 // SPDX-License-Identifier: MIT
 #include "options.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
-// Null when the value is taken, or what the option takes.
-using Apply = const char* (*)(ViewerOptions&, const char* value);
+// Seconds as the show's milliseconds, from 0 to `most`.
+bool secondsToMs(const char* text, double most, uint32_t& ms) {
+    char* end;
+    double s = std::strtod(text, &end);
+    if (end == text || *end || !(s >= 0 && s <= most)) return false;
+    ms = uint32_t(std::lround(s * 1000));
+    return true;
+}
+
+bool hold(ViewerOptions& o, const char* value) {
+    o.choices.holdGiven = true;
+    return secondsToMs(value, maxHoldSeconds, o.choices.holdMs);
+}
+bool fade(ViewerOptions& o, const char* value) {
+    o.choices.fadeGiven = true;
+    return secondsToMs(value, maxFadeSeconds, o.choices.fadeMs);
+}
+bool shuffle(ViewerOptions& o, const char*) {
+    o.choices.shuffle = true;
+    return true;
+}
+
+bool fullScreen(ViewerOptions& o, const char*) {
+    o.screen.fullScreen = true;
+    return true;
+}
+bool display(ViewerOptions& o, const char* value) {
+    char* end;
+    long n = std::strtol(value, &end, 10);
+    if (*value < '0' || *value > '9' || *end || n > 99) return false;
+    o.screen.display = int(n);
+    return true;
+}
+bool scale(ViewerOptions& o, const char* value) {
+    for (auto [name, scale] : {std::pair{"sharp", PictureScale::sharp},
+                               {"integer", PictureScale::integer},
+                               {"nearest", PictureScale::nearest}})
+        if (std::strcmp(value, name) == 0) {
+            o.screen.scale = scale;
+            return true;
+        }
+    return false;
+}
 
 struct Option {
     const char* name;
-    bool takesValue;
-    Apply apply;
+    const char* value;  // what the value is, for the message; none: it takes none
+    bool (*take)(ViewerOptions&, const char* value);
 };
-
-const char* fullScreen(ViewerOptions& o, const char*) {
-    o.screen.fullScreen = true;
-    return nullptr;
-}
-
-const char* display(ViewerOptions& o, const char* value) {
-    char* end = nullptr;
-    long n = std::strtol(value, &end, 10);
-    if (*value < '0' || *value > '9' || *end || n > 99) return "a monitor's number, 0 for the first";
-    o.screen.display = int(n);
-    return nullptr;
-}
-
-const char* scale(ViewerOptions& o, const char* value) {
-    if (!std::strcmp(value, "sharp"))
-        o.screen.scale = PictureScale::sharp;
-    else if (!std::strcmp(value, "integer"))
-        o.screen.scale = PictureScale::integer;
-    else if (!std::strcmp(value, "nearest"))
-        o.screen.scale = PictureScale::nearest;
-    else
-        return "sharp, integer or nearest";
-    return nullptr;
-}
 
 const Option options[] = {
-    {"--fullscreen", false, fullScreen},
-    {"--display", true, display},
-    {"--scale", true, scale},
+    {"--hold", "a number of seconds from 0 to 86400, as 2.5", hold},
+    {"--fade", "a number of seconds from 0 to 60, as 0.5 (0: a cut)", fade},
+    {"--shuffle", nullptr, shuffle},
+    {"--fullscreen", nullptr, fullScreen},
+    {"--display", "a monitor's number, 0 for the first", display},
+    {"--scale", "sharp, integer or nearest", scale},
 };
+
+const Option* optionNamed(const char* arg) {
+    for (const Option& o : options)
+        if (std::strcmp(arg, o.name) == 0) return &o;
+    return nullptr;
+}
 
 }  // namespace
 
-int readViewerOptions(int argc, char** argv, ViewerOptions* o) {
+int parseViewerOptions(int argc, char** argv, ViewerOptions& o) {
     int i = 1;
-    while (i < argc) {
-        const char* arg = argv[i];
-        // --name=value is --name value.
-        const char* equals = std::strchr(arg, '=');
-        size_t nameLength = equals ? size_t(equals - arg) : std::strlen(arg);
-        const Option* option = nullptr;
-        for (const Option& candidate : options)
-            if (std::strlen(candidate.name) == nameLength && !std::strncmp(arg, candidate.name, nameLength))
-                option = &candidate;
+    for (; i < argc; ++i) {
+        const Option* option = optionNamed(argv[i]);
         if (!option) break;
         const char* value = nullptr;
-        if (option->takesValue) {
-            value = equals ? equals + 1 : i + 1 < argc ? argv[++i] : nullptr;
-            if (!value) {
+        if (option->value) {
+            if (i + 1 == argc) {
                 std::fprintf(stderr, "vgashow: %s needs a value (vgashow --help lists the options)\n", option->name);
                 return -1;
             }
-        } else if (equals) {
-            std::fprintf(stderr, "vgashow: %s takes no value (vgashow --help lists the options)\n", option->name);
+            value = argv[++i];
+        }
+        if (!option->take(o, value)) {
+            std::fprintf(stderr, "vgashow: %s takes %s: %s\n", option->name, option->value, value);
             return -1;
         }
-        if (const char* wanted = option->apply(*o, value)) {
-            std::fprintf(stderr, "vgashow: %s takes %s, not \"%s\"\n", option->name, wanted, value);
-            return -1;
-        }
-        ++i;
     }
-    return i - 1;
+    // "--" ends them, so that a file may be called --hold.
+    if (i < argc && std::strcmp(argv[i], "--") == 0) ++i;
+    return i;
 }

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The viewer's options: words led by "--" before the mode or the files (or
-// alone, before a show's own pictures), each a line of one table. They
-// change how the show looks, never what "-a", "-c" or a file name means.
+// The viewer's options, given before the files (vgashow --hold 2 *.lbm) or
+// alone to a self-contained show. Each is one line of the table in
+// options.cpp.
 #include "pc.h"
+#include "show.h"
 
 struct ViewerOptions {
+    ShowChoices choices;
     ScreenChoice screen;
 };
 
-// Reads the options at the front of argv[1..]: how many arguments they
-// took, or -1 once the one that is wrong has been named on standard error.
-int readViewerOptions(int argc, char** argv, ViewerOptions* options);
+// Takes the options from argv[1] on into o; returns the index of the first
+// argument after them, or -1 when one is wrong (said on stderr, status 2).
+int parseViewerOptions(int argc, char** argv, ViewerOptions& o);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "usage.h"
 
+#include "options.h"
+
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -8,39 +10,45 @@
 // What --help says is what man/vgashow.1 says: a test compares the options,
 // keys and statuses of the two.
 const char helpText[] =
-    "Usage: vgashow [OPTION]... FILE...  show each FILE's pictures once, in order\n"
-    "       vgashow [OPTION]...          show this program's own pictures endlessly\n"
-    "       vgashow -a FILE...           append pictures to this program: a show\n"
+    "Usage: vgashow [OPTION...] FILE...  show the pictures in each FILE once\n"
+    "       vgashow [OPTION...]          show the pictures appended to this program\n"
+    "                                    endlessly (or as its author chose)\n"
+    "       vgashow -a FILE...           append picture files to this program\n"
     "       vgashow -c                   strip this program back to the bare viewer\n"
     "       vgashow --help               this text (also -h)\n"
     "       vgashow --version            the version and the licence\n"
     "\n"
-    "Options, before the files (or alone: a show takes them, ./holiday --fullscreen):\n"
-    "  --fullscreen        start full screen\n"
-    "  --display N         open on monitor N, 0 being the first\n"
-    "  --scale MODE        how picture pixels fill the screen: sharp (the default;\n"
-    "                      each its true share, only the lines its edges cross\n"
-    "                      blended), integer (the largest whole multiple, black\n"
-    "                      around it) or nearest (whole screen pixels, some a\n"
-    "                      row or column wider than others)\n"
-    "\n"
     "Shows 320 x 200 pictures in 256 colours stored as IFF (FORM PBM or ILBM), each\n"
-    "faded in, held about five seconds and faded out. -a and -c may be written in\n"
-    "capitals; a file whose name begins with - is given as ./-name. A FILE that is\n"
-    "a folder stands for the IFF pictures in it, in the natural order of their\n"
-    "names (img2 before img10).\n"
+    "faded in, held about five seconds and faded out, or as the show made with\n"
+    "mkshow says. -a and -c may be written in capitals; a file whose name begins\n"
+    "with - is given as ./-name. A FILE that is a folder stands for the IFF\n"
+    "pictures in it, in the natural order of their names (img2 before img10).\n"
     "The show opens a window. Started without a terminal (from a file manager), it\n"
     "shows its introduction in the window too; where no window can open, it draws\n"
     "the pictures in the terminal.\n"
     "\n"
+    "Options, before the files (or alone for a show: ./holiday --fullscreen):\n"
+    "  --hold SECONDS   hold each picture that long (default 5, or the show's own)\n"
+    "  --fade SECONDS   make each fade that long (default 1.02; 0 cuts)\n"
+    "  --shuffle        each round a new order, every picture once a round\n"
+    "  --fullscreen     start full screen\n"
+    "  --display N      open on monitor N, 0 being the first\n"
+    "  --scale MODE     how picture pixels fill the screen: sharp (the default;\n"
+    "                   each its true share, only the lines its edges cross\n"
+    "                   blended), integer (the largest whole multiple, black\n"
+    "                   around it) or nearest (whole screen pixels, some a row\n"
+    "                   or column wider than others)\n"
+    "\n"
     "Keys during the show:\n"
-    "  Right, PageDown     next picture\n"
+    "  Right, PageDown     next picture, at once\n"
     "  Left, PageUp        previous picture\n"
     "  Home                first picture\n"
-    "  Escape              end the show\n"
+    "  End                 last picture\n"
+    "  Escape, q           end the show\n"
     "  Ctrl-C              end the program; closing the window does the same\n"
     "  Alt+Enter, F11      full screen on and off\n"
     "  any other key       pause; any key resumes\n"
+    "In the window a click pauses and resumes, the wheel moves a picture on or back.\n"
     "\n"
     "Exit status:\n"
     "  0    the show ended, or -a or -c did all it was asked\n"
@@ -112,8 +120,15 @@ int answerConventions(int argc, char** argv) {
         std::printf("vgashow %s\n\n%s", VGASHOW_VERSION, licenceNotice);
         return 0;
     }
-    // "-" alone stays a file name, as does anything not led by a hyphen.
-    if (arg[0] != '-' || arg[1] == '\0' || strcasecmp(arg, "-a") == 0 || strcasecmp(arg, "-c") == 0) return -1;
+    if (strcasecmp(arg, "-a") == 0 || strcasecmp(arg, "-c") == 0) return -1;
+    // The viewer's options come first; "-" alone stays a file name, as does
+    // anything not led by a hyphen, and anything after "--".
+    ViewerOptions options;
+    int first = parseViewerOptions(argc, argv, options);
+    if (first < 0) return 2;
+    if (first == argc || std::strcmp(argv[first - 1], "--") == 0) return -1;
+    arg = argv[first];
+    if (arg[0] != '-' || arg[1] == '\0') return -1;
     std::fprintf(stderr, "vgashow: unknown option %s (vgashow --help lists them; a file named %s is given as ./%s)\n",
                  arg, arg, arg);
     return 2;

@@ -23,7 +23,13 @@ std::string realTarget(const char* path) {
 bool createBeside(const std::string& target, NewFile& file) {
     size_t slash = target.rfind('/');
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = directoryOf(target) + "/." + name + ".XXXXXX";
+    // "." + name + ".XXXXXX" must fit the directory's longest name, whatever
+    // the target's length: a long name is cut for its scratch file.
+    const std::string dir = directoryOf(target);
+    long longest = pathconf(dir.c_str(), _PC_NAME_MAX);
+    size_t fits = size_t(longest > 8 ? longest : NAME_MAX) - 8;
+    if (name.size() > fits) name.resize(fits);
+    std::string pattern = dir + "/." + name + ".XXXXXX";
     int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return false;
     file.path = pattern;

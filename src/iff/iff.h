@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "settings.h"
 #include "source.h"
 
 constexpr int16_t widthLimit = 320;
@@ -93,6 +94,10 @@ struct PictureReport {
     AnimationStop animationStop = AnimationStop::none;
     uint32_t stopFrame = 0;
     uint32_t stopValue = 0;
+    // The show's own chunk of the picture's settings (settings.h), the first
+    // one met.
+    bool hasSettings = false;
+    PictureSettings settings;
 };
 
 struct Animation;

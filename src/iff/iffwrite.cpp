@@ -2,6 +2,9 @@
 #include "iffwrite.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "settings.h"
 
 void packByteRun1(const uint8_t* data, size_t n, Bytes& out) {
     // Shortest packing by dynamic programming from the row's end: cost[i] is
@@ -179,4 +182,31 @@ Bytes ccrtData(int16_t direction, uint8_t start, uint8_t end, uint32_t seconds, 
     putBE32(b, microseconds);
     putBE16(b, 0);
     return b;
+}
+
+Bytes pictureSettingsData(const PictureSettings& settings, const uint8_t* rowsUnder) {
+    Bytes out;
+    out.push_back(settingsVersion);
+    out.push_back(settings.flags);
+    putBE32(out, settings.holdMs);
+    putBE32(out, settings.fadeMs);
+    size_t n = std::min(std::strlen(settings.caption), maxSettingsText);
+    out.push_back(uint8_t(n));
+    for (size_t i = 0; i < n; ++i) out.push_back(uint8_t(settings.caption[i]));
+    if (rowsUnder && settings.firstRow < heightLimit) {
+        out.push_back(settings.firstRow);
+        for (int y = settings.firstRow; y < heightLimit; ++y)
+            packByteRun1(rowsUnder + size_t(y - settings.firstRow) * widthLimit, widthLimit, out);
+    }
+    return out;
+}
+
+Bytes showSettingsData(const ShowSettings& settings) {
+    Bytes out;
+    out.push_back(settingsVersion);
+    out.push_back(settings.flags);
+    size_t n = std::min(std::strlen(settings.title), maxSettingsText);
+    out.push_back(uint8_t(n));
+    for (size_t i = 0; i < n; ++i) out.push_back(uint8_t(settings.title[i]));
+    return out;
 }

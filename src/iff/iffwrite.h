@@ -67,3 +67,11 @@ Bytes formWith(const IffPicture& pic, uint32_t formType, const std::vector<Chunk
 // and CCRT (direction, start, end, the time of a step, a pad word).
 Bytes crngData(uint16_t rate, uint16_t flags, uint8_t low, uint8_t high);
 Bytes ccrtData(int16_t direction, uint8_t start, uint8_t end, uint32_t seconds, uint32_t microseconds);
+
+// The data of the show's own chunks (settings.h): a picture's settings, with
+// the rows under its caption as they were (rows firstRow to 199 of 320
+// bytes; none when null), and the show's.
+struct PictureSettings;
+struct ShowSettings;
+Bytes pictureSettingsData(const PictureSettings& settings, const uint8_t* rowsUnder);
+Bytes showSettingsData(const ShowSettings& settings);

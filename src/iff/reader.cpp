@@ -127,6 +127,15 @@ struct Walk {
             report.ranges[report.rangeCount++] = range;
     }
 
+    // The show's own settings of the picture; the rows kept under its
+    // caption (mkshow's, for a caption drawn anew) are passed over.
+    void settingsChunk(const ChunkHeader& chunk, int64_t dataEnd) {
+        uint8_t data[12 + maxSettingsText];
+        uint32_t n = std::min<uint32_t>(chunk.ckSize, sizeof data);
+        if (!readSmallChunk(s, chunk, dataEnd, formEnd, data, n) || report.hasSettings) return;
+        report.hasSettings = readPictureSettings(data, n, report.settings);
+    }
+
     // A run of zero bytes reads as empty chunks of ID 0, 8 bytes each: they
     // are taken a buffer at a time instead of a header at a time.
     void passOverZeroChunks() {
@@ -177,6 +186,7 @@ struct Walk {
         case fourCC("CRNG"):
         case fourCC("CCRT"):
         case fourCC("DRNG"): cycleChunk(chunk, dataEnd); break;
+        case pictureSettingsId: settingsChunk(chunk, dataEnd); break;
         case fourCC("PCHG"):
         case fourCC("SHAM"):
             report.linePalettes = chunk.ckID;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // iffshot [--cmap] [--at SECONDS] [--frame N] [--size N] FILE [INDEX] OUT:
-// decodes FORM number INDEX (from 0) of FILE the way the show reads it -
+// decodes FORM number INDEX (from 0) of FILE (or of a show: the FORMs
+// behind its core) the way the show reads it -
 // every FORM before it read in turn, the palette carried from one to the
 // next - and writes the 320 x 200 picture as PNG or PPM, in the colours the
 // screen shows or, with --cmap, in the CMAP's own 8-bit colours; with --at,
@@ -22,6 +23,7 @@
 #include "cycle.h"
 #include "dac.h"
 #include "iff.h"
+#include "selfexe.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ const char usage[] =
     "               FILE [INDEX] OUT.png|OUT.ppm\n"
     "Decodes FORM number INDEX (from 0, default 0) of FILE as the viewer does and\n"
     "writes the 320 x 200 picture as PNG or PPM, in the colours the screen shows.\n"
+    "FILE may be a show: its pictures are counted from the first behind the viewer.\n"
     "  --cmap         the CMAP's own 8-bit colours instead of the screen's\n"
     "  --at SECONDS   the colours as the picture's cycling ranges have turned them\n"
     "                 that long into the hold (default 0: the CMAP's)\n"
@@ -219,6 +222,15 @@ int main(int argc, char** argv) {
     if (!in) return fail("Cannot open " + path + ": " + strerror(errno));
     static ByteSource source;
     sourceOfFile(source, in, path.c_str());
+    // A show: its FORMs lie behind the viewer's core. (A pipe keeps the
+    // bytes read for the step back.)
+    uint8_t magic[4] = {};
+    bool program = readBlock(source, magic, 4) == 4 && memcmp(magic, "\x7f" "ELF", 4) == 0;
+    int32_t core = program ? exeCoreLength(path.c_str()) : 0;
+    if (!seekSource(source, core) || (program && core <= 0)) {
+        closeSource(source);
+        return fail(path + " is a program, not a show: it holds no pictures");
+    }
     static uint8_t loadedPalette[paletteCapacity];
     std::vector<uint8_t> picture(pictureSize);
     PictureReport report;

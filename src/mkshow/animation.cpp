@@ -15,6 +15,7 @@
 #include "animwrite.h"
 #include "dac.h"
 #include "iff.h"
+#include "readers.h"
 
 namespace {
 
@@ -142,37 +143,69 @@ bool formBytes(FILE* f, long long offset, bool bare, Bytes& bytes, std::string& 
 
 struct Frames {
     int w = 0, h = 0;
-    std::vector<Bytes> pictures;  // w * h indices each
+    uint32_t count = 0;  // the frames played, without those leading back to the start
+    std::vector<Bytes> screens;  // each frame fitted to the screen, when asked for
     std::vector<uint16_t> delays;
     uint8_t palette[768] = {};
     PictureReport report;
 };
 
-// Every frame of an animation at its full size, as the viewer plays them,
-// without the frames at its end that lead back to its start.
-bool decodeFrames(const Bytes& bytes, Frames& out, std::string& why) {
+// Plays every frame of an animation at its full size, as the viewer plays
+// them, without the frames at its end that lead back to its start. With a
+// conversion, each frame is fitted to the screen as it comes (only the
+// screens are kept), its cost held first.
+bool playFrames(const Bytes& bytes, Conversion* c, Frames& out, std::string& why) {
     auto source = std::make_unique<ByteSource>();
     Animation a;
     uint8_t dot = 0, palette[768] = {};
     sourceOfMemory(*source, bytes.data(), bytes.size());
+    out.report = PictureReport{};
+    out.screens.clear();
+    out.delays.clear();
     readPicture(*source, &dot, 1, 1, palette, 768, &out.report, &a);
     if (a.frameCount == 0 || a.w > 4000 || a.h > 4000) {
         why = "an IFF animation mkshow cannot fit to the screen (" + std::to_string(a.w) + " x " +
               std::to_string(a.h) + ")";
         return false;
     }
-    out.w = a.w;
-    out.h = a.h;
-    Bytes picture(size_t(a.w) * a.h, 0);
-    sourceOfMemory(*source, bytes.data(), bytes.size());
-    readPicture(*source, picture.data(), int16_t(a.w), int16_t(a.h), out.palette, 768, &out.report, &a);
     uint32_t n = a.frameCount;
     if (a.loopFrame == 2 && n > 3) n -= 2;
     if (a.loopFrame == 1 && n > 2) n -= 1;
+    out.w = a.w;
+    out.h = a.h;
+    out.count = n;
+    Placement p{};
+    if (c) {
+        if ((long long)n * a.w * a.h > maxPixels) {
+            why = "too large (" + std::to_string(n) + " frames of " + std::to_string(a.w) + " x " +
+                  std::to_string(a.h) + "; mkshow reads animations of up to 200 megapixels in all)";
+            return false;
+        }
+        // The file, the frame and the animation's bitmaps, and each frame's
+        // screen twice: as fitted and in the FORM made of them.
+        size_t screen = size_t(screenWidth) * screenHeight;
+        if (!holdMemory(*c, bytes.size() + size_t(a.w) * a.h * 4 + a.heldSize + size_t(n) * screen * 2, why))
+            return false;
+    }
+    Bytes picture(size_t(a.w) * a.h, 0);
+    sourceOfMemory(*source, bytes.data(), bytes.size());
+    readPicture(*source, picture.data(), int16_t(a.w), int16_t(a.h), out.palette, 768, &out.report, &a);
+    std::memcpy(palette, out.palette, sizeof palette);
+    uint8_t bar = 0;
+    if (c) {
+        FirstChunks first;
+        if (a.kind != AnimationKind::largePage && bytes.size() > 12)
+            firstChunks(bytes.data() + 12, bytes.size() - 12, first);
+        p = fitToScreen(a.w, a.h, c->options.fill, pixelShapeOf(a.w, a.h, first.xAspect, first.yAspect));
+        bar = barEntry(out.palette, 256, out.report);
+    }
     for (uint32_t i = 0; i < n; ++i) {
         if (i) advanceAnimation(a, picture.data(), int16_t(a.w), int16_t(a.h), palette, 768);
-        out.pictures.push_back(picture);
         out.delays.push_back(ticksOfNs(frameHoldNs(a, i)));
+        if (!c) continue;
+        Bytes screen(size_t(screenWidth) * screenHeight);
+        fitIndexed(picture.data(), a.w, a.h, p, bar, screen.data());
+        out.screens.push_back(std::move(screen));
     }
     return true;
 }
@@ -263,13 +296,13 @@ int readGifBytes(GifFileType* g, GifByteType* b, int n) {
     return int(std::fread(b, 1, size_t(n), static_cast<FILE*>(g->UserData)));
 }
 
-bool gifIsAnimated(FILE* file) {
+std::vector<GifFrame> gifFrames(FILE* file, size_t most) {
+    std::vector<GifFrame> frames;
     int error = 0;
     std::rewind(file);
     GifFileType* gif = DGifOpen(file, readGifBytes, &error);
-    int images = 0;
     bool ok = gif != nullptr;
-    while (ok && images < 2) {
+    while (ok && frames.size() < most) {
         GifRecordType record;
         GifByteType* data = nullptr;
         int code;
@@ -278,7 +311,8 @@ bool gifIsAnimated(FILE* file) {
             ok = DGifGetExtension(gif, &code, &data) != GIF_ERROR;
             while (ok && data) ok = DGifGetExtensionNext(gif, &data) != GIF_ERROR;
         } else if (record == IMAGE_DESC_RECORD_TYPE && DGifGetImageDesc(gif) != GIF_ERROR) {
-            ++images;
+            const GifImageDesc& d = gif->Image;
+            frames.push_back({d.Left, d.Top, d.Width, d.Height, bool(d.Interlace)});
             // Its pixels passed over without decoding them.
             ok = DGifGetCode(gif, &code, &data) != GIF_ERROR;
             while (ok && data) ok = DGifGetCodeNext(gif, &data) != GIF_ERROR;
@@ -288,13 +322,40 @@ bool gifIsAnimated(FILE* file) {
     }
     if (gif) DGifCloseFile(gif, &error);
     std::rewind(file);
-    return images >= 2;
+    return frames;
 }
 
 bool readAnimatedGif(FILE* file, Conversion& c, std::vector<uint8_t>& form, std::string& why) {
+    // Every frame is decoded whole and laid on the whole screen, which is
+    // then reduced: what that costs is known, and refused, before any of it.
+    std::vector<GifFrame> described = gifFrames(file);
     int error = 0;
     std::rewind(file);
     GifFileType* gif = DGifOpen(file, readGifBytes, &error);
+    if (gif) {
+        int screenW = gif->SWidth, screenH = gif->SHeight;
+        double scale;
+        bool ok = planPicture(c, SourceShape{screenW, screenH, 1, 1}, scale, why);
+        size_t pixels = 0;
+        for (const GifFrame& f : described) {
+            if (ok && !(why = gifFrameRefusal(f.width, f.height, f.top, true, screenW, screenH)).empty()) ok = false;
+            pixels += size_t(f.width) * size_t(f.height);
+        }
+        if (ok && (long long)described.size() * screenW * screenH > maxPixels) {
+            why = "too large (" + std::to_string(described.size()) + " frames of " + std::to_string(screenW) + " x " +
+                  std::to_string(screenH) + "; mkshow reads animations of up to 200 megapixels in all)";
+            ok = false;
+        }
+        // The decoded frames, the screen the frames are laid on and its
+        // copy, and for each frame its reduction and its screen picture.
+        size_t frameBytes = size_t(c.outW) * c.outH * 4 + size_t(screenWidth) * screenHeight;
+        if (ok) ok = startRows(c, screenW, screenH, pixels + size_t(screenW) * screenH * 8 + frameBytes * described.size(),
+                               why);
+        if (!ok) {
+            DGifCloseFile(gif, &error);
+            return false;
+        }
+    }
     if (!gif || DGifSlurp(gif) == GIF_ERROR) {
         const char* text = GifErrorString(gif ? gif->Error : error);
         why = std::string("damaged GIF (") + (text ? text : "unknown error") + ")";
@@ -306,10 +367,10 @@ bool readAnimatedGif(FILE* file, Conversion& c, std::vector<uint8_t>& form, std:
         DGifCloseFile(g, &e);
     });
     int screenW = gif->SWidth, screenH = gif->SHeight, frames = gif->ImageCount;
-    double scale;
-    if (!planPicture(c, SourceShape{screenW, screenH, 1, 1}, scale, why)) return false;
-    size_t frameBytes = size_t(c.outW) * c.outH * 4 + size_t(screenWidth) * screenHeight;
-    if (!startRows(c, screenW, screenH, size_t(screenW) * screenH * 8 + frameBytes * size_t(frames), why)) return false;
+    if (size_t(frames) != described.size()) {
+        why = "damaged GIF (its frames cannot all be read)";
+        return false;
+    }
     // The canvas the frames are laid on, and what a frame to be undone covered.
     std::vector<uint8_t> canvas(size_t(screenW) * screenH * 4, 0), saved;
     std::vector<std::vector<uint8_t>> shrunk;
@@ -367,9 +428,11 @@ bool readIffAnimation(FILE* file, long long offset, Conversion& c, std::vector<u
     if (!bare && (std::memcmp(head.data(), "FORM", 4) != 0 || (type != fourCC("ANIM") && type != fourCC("LPF "))))
         return false;
     Bytes bytes;
-    if (!formBytes(file, offset, bare, bytes, why)) return false;
+    if (!holdMemory(c, size_t(std::max(0LL, c.fileBytes - offset)), why) ||
+        !formBytes(file, offset, bare, bytes, why))
+        return false;
     Frames frames;
-    if (!decodeFrames(bytes, frames, why)) return false;
+    if (!playFrames(bytes, nullptr, frames, why)) return false;
     const PictureReport& r = frames.report;
     bool largePage = bare || type == fourCC("LPF ");
     // As it is when the viewer plays it as it was painted.
@@ -387,24 +450,17 @@ bool readIffAnimation(FILE* file, long long offset, Conversion& c, std::vector<u
         return true;
     }
     // Fitted to the screen in its own colours, its ranges kept.
+    if (!playFrames(bytes, &c, frames, why)) return false;
     FirstChunks first;
     if (!largePage && bytes.size() > 12) firstChunks(bytes.data() + 12, bytes.size() - 12, first);
-    Placement p = fitToScreen(frames.w, frames.h, c.options.fill,
-                              pixelShapeOf(frames.w, frames.h, first.xAspect, first.yAspect));
-    uint8_t bar = barEntry(frames.palette, 256, r);
-    std::vector<Bytes> screens;
-    for (const Bytes& picture : frames.pictures) {
-        Bytes screen(size_t(screenWidth) * screenHeight);
-        fitIndexed(picture.data(), frames.w, frames.h, p, bar, screen.data());
-        screens.push_back(std::move(screen));
-    }
-    form = animForm(screens, frames.delays, frames.palette, first.cycling);
+    form = animForm(frames.screens, frames.delays, frames.palette, first.cycling);
     return true;
 }
 
 bool fitStillInOwnPalette(FILE* file, long long offset, Conversion& c, std::vector<uint8_t>& form, std::string& why) {
     Bytes bytes;
-    if (!formBytes(file, offset, false, bytes, why)) return false;
+    if (!holdMemory(c, size_t(std::max(0LL, c.fileBytes - offset)), why) || !formBytes(file, offset, false, bytes, why))
+        return false;
     auto source = std::make_unique<ByteSource>();
     sourceOfMemory(*source, bytes.data(), bytes.size());
     FirstChunks first;
@@ -427,6 +483,7 @@ bool fitStillInOwnPalette(FILE* file, long long offset, Conversion& c, std::vect
     if (!moving || r.ham || r.deep || r.unknownCompression || r.linePalettes || r.truncated ||
         r.bodyBeforeBitMapHeader || first.cycling.empty())
         return false;
+    if (!holdMemory(c, bytes.size() + size_t(w) * h + size_t(screenWidth) * screenHeight * 2, why)) return false;
     Bytes picture(size_t(w) * h, 0);
     std::memset(palette, 0, sizeof palette);
     sourceOfMemory(*source, bytes.data(), bytes.size());

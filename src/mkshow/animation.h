@@ -12,8 +12,15 @@
 
 #include "convert.h"
 
-// Whether the GIF has more than one frame; the file is put back at its start.
-bool gifIsAnimated(FILE* file);
+// A GIF frame as its descriptor says.
+struct GifFrame {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool interlaced = false;
+};
+
+// The frames of a GIF, their pixels passed over without decoding them (up
+// to `most` of them); the file is put back at its start.
+std::vector<GifFrame> gifFrames(FILE* file, size_t most = SIZE_MAX);
 
 // An animated GIF (each frame laid on the ones before as its disposal says)
 // as a 320 x 200 FORM ANIM, its timing kept, quantised over all the frames.

@@ -18,28 +18,36 @@ uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_
 uint8_t field(uint32_t pixel, uint32_t mask, uint8_t absent) {
     if (!mask) return absent;
     int shift = std::countr_zero(mask);
-    int bits = std::popcount(mask);
-    uint32_t v = (pixel & mask) >> shift;
-    uint32_t top = (1u << bits) - 1;
+    // The mask's bits from its lowest up; a mask with gaps is taken as if it
+    // had none. In 64 bits: a mask may be all 32 of them.
+    uint64_t top = (uint64_t(1) << std::min(32, 32 - std::countl_zero(mask) - shift)) - 1;
+    uint64_t v = (pixel & mask) >> shift;
     return uint8_t((v * 255 + top / 2) / top);
 }
 
 // Run-length rows (8 or 4 bits), bottom up; pixels the runs skip are black.
+// Only rows a run puts pixels in are given: the others are black already,
+// however many the runs skip.
 bool readRunLength(FILE* file, Conversion& c, int width, int height, unsigned bits, const std::vector<uint8_t>& palette,
                    std::string& why) {
     std::vector<uint8_t> rgba(size_t(width) * 4, 0);
     int row = 0, x = 0;
+    bool painted = false;
     auto put = [&](unsigned index) {
         if (x < width) {
             const uint8_t* e = &palette[(index & 255) * 4];
             uint8_t* p = &rgba[size_t(x) * 4];
             p[0] = e[2], p[1] = e[1], p[2] = e[0], p[3] = 255;
+            painted = true;
         }
         ++x;
     };
     auto endRow = [&] {
-        if (row < height) addRow(c, height - 1 - row, rgba.data(), 4);
-        std::fill(rgba.begin(), rgba.end(), 0);
+        if (painted && row < height) {
+            addRow(c, height - 1 - row, rgba.data(), 4);
+            std::fill(rgba.begin(), rgba.end(), 0);
+        }
+        painted = false;
         ++row, x = 0;
     };
     for (;;) {
@@ -49,11 +57,14 @@ bool readRunLength(FILE* file, Conversion& c, int width, int height, unsigned bi
             return false;
         }
         if (n > 0) {
-            for (int i = 0; i < n; ++i) put(bits == 8 ? unsigned(v) : i % 2 ? unsigned(v) & 15 : unsigned(v) >> 4);
+            // A run past the row's end paints nothing more.
+            int paint = std::min(n, std::max(0, width - x));
+            for (int i = 0; i < paint; ++i) put(bits == 8 ? unsigned(v) : i % 2 ? unsigned(v) & 15 : unsigned(v) >> 4);
+            x += n - paint;
         } else if (v == 0) {
             endRow();
         } else if (v == 1) {
-            while (row < height) endRow();
+            endRow();
             return true;
         } else if (v == 2) {
             int dx = getc(file), dy = getc(file);
@@ -68,8 +79,9 @@ bool readRunLength(FILE* file, Conversion& c, int width, int height, unsigned bi
             }
             x += dx;
         } else {
+            // Up to 255 pixels, and the pad to a whole word.
             size_t bytes = bits == 8 ? size_t(v) : size_t(v + 1) / 2;
-            uint8_t literal[128];
+            uint8_t literal[256];
             if (std::fread(literal, 1, bytes + (bytes & 1), file) != bytes + (bytes & 1)) {
                 why = "damaged BMP (its runs end early)";
                 return false;
@@ -89,6 +101,10 @@ bool readBmp(FILE* file, Conversion& c, std::string& why) {
         return false;
     }
     uint32_t dataAt = le32(head + 10), headerSize = le32(head + 14);
+    if (headerSize < 12) {
+        why = "damaged BMP (its header is " + std::to_string(headerSize) + " bytes)";
+        return false;
+    }
     size_t rest = std::min<size_t>(headerSize, 124) - 4;
     if (std::fread(head + 18, 1, rest, file) != rest) {
         why = "damaged BMP (it ends in its header)";
@@ -148,12 +164,19 @@ bool readBmp(FILE* file, Conversion& c, std::string& why) {
     double scale;
     if (!planPicture(c, SourceShape{int(width), int(height), 1, 1}, scale, why)) return false;
     size_t stride = (size_t(width) * bits + 31) / 32 * 4;
+    // Plain rows are all stored: a file that holds not one of them claims
+    // what it is not (one cut short after some rows is damaged, and says so).
+    bool runLength = compression == 1 || compression == 2;
+    if (!runLength && (c.fileBytes < (long long)dataAt || size_t(c.fileBytes - dataAt) < stride)) {
+        why = claimOf(c);
+        return false;
+    }
     if (!startRows(c, int(width), int(height), stride + size_t(width) * 4, why)) return false;
     if (std::fseek(file, long(dataAt), SEEK_SET) != 0) {
         why = "damaged BMP (its pixels lie past its end)";
         return false;
     }
-    if (compression == 1 || compression == 2)
+    if (runLength)
         return readRunLength(file, c, int(width), int(height), bits, palette, why);
     std::vector<uint8_t> stored(stride), rgba(size_t(width) * 4);
     for (long long r = 0; r < height; ++r) {
@@ -167,7 +190,7 @@ bool readBmp(FILE* file, Conversion& c, std::string& why) {
         for (long long x = 0; x < width; ++x) {
             uint8_t* p = &rgba[size_t(x) * 4];
             if (bits <= 8) {
-                unsigned bit = unsigned(x) * bits;
+                size_t bit = size_t(x) * bits;
                 unsigned index = (stored[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
                 const uint8_t* e = &palette[index * 4];
                 p[0] = e[2], p[1] = e[1], p[2] = e[0], p[3] = 255;

@@ -11,9 +11,9 @@
 namespace {
 
 constexpr size_t megabyte = size_t(1) << 20;
-// Enough for many photos at once, and well inside the 200 MB a conversion of
-// any number of pictures is meant to take.
-constexpr size_t usualTotal = 120 * megabyte;
+// Enough for many photos at once on the smallest machine: a few progressive
+// photos of 24 megapixels (75 MB each, their coefficients) side by side.
+constexpr size_t leastTotal = 120 * megabyte;
 
 size_t fromProcFile(const char* path, const char* key) {
     FILE* f = std::fopen(path, "r");
@@ -84,12 +84,19 @@ size_t addressSpaceRoom() {
 
 }  // namespace
 
-void sizeBudget(MemoryBudget& budget) {
+void sizeBudget(MemoryBudget& budget, size_t asked) {
+    if (asked) {
+        budget.total = budget.largest = asked;
+        return;
+    }
     size_t room = std::min({fromProcFile("/proc/meminfo", "MemAvailable:"), cgroupRoom(), addressSpaceRoom()});
-    // Half of what is left may be taken by pictures; the rest is for the
-    // threads, the libraries and whatever else the machine runs.
+    // A picture alone may take half of what is left; the rest is for the
+    // threads, the libraries and whatever else the machine runs. Pictures
+    // side by side take a quarter, so that a folder of large photos keeps
+    // every core at work on a machine of some memory, and leaves the machine
+    // most of it.
     budget.largest = room == SIZE_MAX ? SIZE_MAX : room / 2;
-    budget.total = std::min(usualTotal, budget.largest);
+    budget.total = std::min(std::max(leastTotal, room == SIZE_MAX ? leastTotal : room / 4), budget.largest);
 }
 
 bool acquireMemory(MemoryBudget& budget, size_t bytes) {

@@ -12,14 +12,25 @@ _mkshow() {
         COMPREPLY=($(compgen -W "linux-x86_64 linux-arm64" -- "$cur"))
         return
         ;;
-    -o | --viewer)
+    --memory)
+        COMPREPLY=($(compgen -W "120 250 500 1000 2000" -- "$cur"))
+        return
+        ;;
+    --captions)
+        COMPREPLY=($(compgen -W "name date none" -- "$cur"))
+        return
+        ;;
+    --hold | --fade | --caption | --title)
+        return
+        ;;
+    -o | --viewer | --list)
         compopt -o filenames
         COMPREPLY=($(compgen -f -- "$cur"))
         return
         ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "-o --fill --colors --colours --for --force --viewer --help -h --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "-o --fill --colors --colours --for --force --viewer -r --list --hold --fade --captions --caption --shuffle --once --title --memory --help -h --version" -- "$cur"))
     else
         compopt -o filenames
         COMPREPLY=($(compgen -f -- "$cur"))

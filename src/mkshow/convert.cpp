@@ -67,10 +67,44 @@ bool planPicture(Conversion& c, const SourceShape& shape, double& minimumScale, 
     }
     c.outW = turn ? p.dstH : p.dstW;
     c.outH = turn ? p.dstW : p.dstH;
-    // Four times the screen's pixels, not two: a JPEG's reduced DCT scales
-    // average in sRGB, not in light, and at twice the size that shows (0.6 dB
-    // less PSNR on photos; 0.2 dB at four times, for the same time).
-    minimumScale = std::min(1.0, std::max(4.0 * c.outW / c.cropW, 4.0 * c.outH / c.cropH));
+    // The resampler needs three times the screen's pixels and a little more
+    // (1000 across the screen's 320): a JPEG's reduced DCT scales average in
+    // sRGB, not in light, which at twice the size that shows costs 0.6 dB of
+    // PSNR on photos, and at exactly three times 0.7 dB on the most detailed
+    // photos 1920 wide (decoded at 4/8); at 3.125 they stay whole, and a
+    // 48-megapixel photo (8000 across) is decoded at 1/8.
+    constexpr double enough = 3.125;
+    minimumScale = std::min(1.0, std::max(enough * c.outW / c.cropW, enough * c.outH / c.cropH));
+    return true;
+}
+
+std::string claimOf(const Conversion& c) {
+    return "it claims " + std::to_string(c.shape.width) + " × " + std::to_string(c.shape.height) + " pixels in " +
+           std::to_string(c.fileBytes) + " bytes";
+}
+
+size_t fileMayHold(long long fileBytes) {
+    // A photo of the largest kind (48 megapixels, in a HEIC of 3 MB or a
+    // progressive JPEG of 6 MB) needs about 600 MB to decode: 256 bytes for
+    // each byte of the file covers it. Any file may take 240 MB, which keeps
+    // a conversion of a small file within 300 MB all told.
+    constexpr size_t anyFile = 240 * megabyte, perByte = 256;
+    size_t bytes = fileBytes > 0 ? size_t(fileBytes) : 0;
+    return std::max(anyFile, bytes > SIZE_MAX / perByte ? SIZE_MAX : bytes * perByte);
+}
+
+bool holdMemory(Conversion& c, size_t bytes, std::string& why) {
+    if (c.held) releaseMemory(*c.budget, c.held);
+    c.held = 0;
+    if (bytes > fileMayHold(c.fileBytes)) {
+        why = claimOf(c);
+        return false;
+    }
+    if (!acquireMemory(*c.budget, bytes)) {
+        why = "too large for the memory available";
+        return false;
+    }
+    c.held = bytes;
     return true;
 }
 
@@ -79,13 +113,7 @@ bool startRows(Conversion& c, int decodedW, int decodedH, size_t decoderBytes, s
     // taps in pairs of 8-wide vectors, 96 bytes) and the sums.
     size_t need = decoderBytes + conversionBytes + size_t(decodedW) * 144 + size_t(decodedH) * 40 +
                   size_t(c.outW + 1) * c.outH * 16;
-    if (c.held) releaseMemory(*c.budget, c.held);
-    c.held = 0;
-    if (!acquireMemory(*c.budget, need)) {
-        why = "too large for the memory available";
-        return false;
-    }
-    c.held = need;
+    if (!holdMemory(c, need, why)) return false;
     double fx = double(decodedW) / c.shape.width, fy = double(decodedH) / c.shape.height;
     shrinkBegin(c.shrink, decodedW, decodedH, c.cropX * fx, c.cropY * fy, c.cropW * fx, c.cropH * fy, c.outW, c.outH);
     c.started = true;
@@ -119,7 +147,7 @@ void applyOrientation(std::vector<uint8_t>& rgba, int& w, int& h, int orientatio
 namespace {
 
 // Opens a regular file for reading, without blocking on a FIFO or a device.
-FILE* openPicture(const char* path, std::string& why) {
+FILE* openPicture(const char* path, long long& size, std::string& why) {
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) {
@@ -131,6 +159,7 @@ FILE* openPicture(const char* path, std::string& why) {
         why = "it is a folder";
     else if (!S_ISREG(st.st_mode))
         why = "not a file (mkshow reads pictures from files)";
+    size = st.st_size;
     FILE* f = why.empty() ? fdopen(fd, "rb") : nullptr;
     if (!f) {
         if (why.empty()) why = std::strerror(errno);
@@ -156,7 +185,7 @@ bool readRows(FILE* f, long long offset, Conversion& c, std::vector<uint8_t>& as
     switch (kind) {
     case Kind::jpeg: return readJpeg(f, c, why);
     case Kind::png: return readPng(f, c, why);
-    case Kind::gif: return gifIsAnimated(f) ? readAnimatedGif(f, c, asItIs, why) : readGif(f, c, why);
+    case Kind::gif: return gifFrames(f, 2).size() > 1 ? readAnimatedGif(f, c, asItIs, why) : readGif(f, c, why);
     case Kind::bmp: return readBmp(f, c, why);
     case Kind::webp: return readWebp(f, c, why);
     case Kind::heif: return readHeif(f, c, why);
@@ -171,7 +200,8 @@ bool readRows(FILE* f, long long offset, Conversion& c, std::vector<uint8_t>& as
 
 bool convertToScreen(const PictureSource& source, const ConvertOptions& options, MemoryBudget& budget,
                      ScreenPicture& picture, std::vector<uint8_t>& asItIs, std::string& why) {
-    FILE* f = openPicture(source.path.c_str(), why);
+    long long size = 0;
+    FILE* f = openPicture(source.path.c_str(), size, why);
     if (!f) return false;
     // Readers take a few kilobytes at a time: one system call for 16 of them.
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[readBuffer]);
@@ -179,6 +209,7 @@ bool convertToScreen(const PictureSource& source, const ConvertOptions& options,
     Conversion c;
     c.options = options;
     c.budget = &budget;
+    c.fileBytes = size;
     Held held{c};
     bool ok = false;
     try {

@@ -16,6 +16,7 @@
 struct ConvertOptions {
     bool fill = false;  // crop to the screen's shape instead of adding bars
     int colours = 256;
+    size_t memory = 0;  // what the pictures converted at once may take; 0: as the machine allows
 };
 
 // What a reader knows before its first row.
@@ -30,6 +31,7 @@ struct Conversion {
     ConvertOptions options;
     MemoryBudget* budget = nullptr;
     size_t held = 0;
+    long long fileBytes = 0;  // the size of the file the picture is in
     SourceShape shape;
     Placement placement;                // the picture as seen, on the screen
     double cropX, cropY, cropW, cropH;  // what is shown of it, in stored pixels
@@ -42,9 +44,22 @@ struct Conversion {
 constexpr long long maxPixels = 200'000'000;
 
 // For the reader, once it knows the shape: places the picture and returns the
-// smallest scale of it (at most 1) that still gives four times the pixels the
-// screen shows of it. False with `why` for a size out of bounds.
+// smallest scale of it (at most 1) that still gives the resampler enough
+// pixels (three times and a little more the screen's of it). False with `why`
+// for a size out of bounds.
 bool planPicture(Conversion& c, const SourceShape& shape, double& minimumScale, std::string& why);
+
+// "it claims W × H pixels in N bytes", of the shape planned.
+std::string claimOf(const Conversion& c);
+
+// What a file may cost, whatever the memory: enough for any photo of its
+// size, and far less than a few bytes claiming an enormous picture would.
+size_t fileMayHold(long long fileBytes);
+
+// Holds `bytes` of the budget for the conversion (in place of what it held),
+// waiting until they fit; false with `why` when the file cannot need so much
+// (its claim is out of proportion to its size) or there can never be enough.
+bool holdMemory(Conversion& c, size_t bytes, std::string& why);
 
 // The reader will give rows of decodedW x decodedH (the stored picture, maybe
 // reduced) and holds decoderBytes meanwhile; waits for that memory, false
@@ -60,6 +75,7 @@ inline void addRow(Conversion& c, int y, const uint8_t* pixels, int channels, in
 struct PictureSource {
     std::string path;
     long long offset = 0;
+    size_t argument = 0;  // the command line's argument that named it
 };
 
 // The picture's FORM as the viewer shows it: converted, or an IFF picture the

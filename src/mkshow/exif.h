@@ -5,5 +5,13 @@
 // be read.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 int exifOrientation(const uint8_t* tiff, size_t size);
+
+// The date the photo was taken (DateTimeOriginal, else DateTime) as
+// "2025-07-14"; empty when there is none.
+std::string exifDateTaken(const uint8_t* tiff, size_t size);
+
+// The same from a JPEG's or a TIFF file's own EXIF; empty when it has none.
+std::string photoDateTaken(const char* path);

@@ -22,6 +22,15 @@ std::string gifError(int code) {
 
 }  // namespace
 
+std::string gifFrameRefusal(int w, int h, int top, bool allRows, int screenW, int screenH) {
+    long long rows = allRows ? h : std::clamp<long long>((long long)screenH - top, 0, h);
+    // A frame may reach past its screen (some encoders round its size up),
+    // by a megapixel at most.
+    if ((long long)w * rows <= (long long)screenW * screenH + (1 << 20)) return "";
+    return "damaged GIF (a frame of " + std::to_string(w) + " × " + std::to_string(h) + " pixels on a screen of " +
+           std::to_string(screenW) + " × " + std::to_string(screenH) + ")";
+}
+
 bool readGif(FILE* file, Conversion& c, std::string& why) {
     int error = 0;
     GifFileType* gif = DGifOpen(file, readFromFile, &error);
@@ -55,6 +64,11 @@ bool readGif(FILE* file, Conversion& c, std::string& why) {
             int screenW = gif->SWidth > 0 ? gif->SWidth : frame.Width;
             int screenH = gif->SHeight > 0 ? gif->SHeight : frame.Height;
             const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+            if (!(why = gifFrameRefusal(frame.Width, frame.Height, frame.Top, frame.Interlace, screenW, screenH))
+                     .empty()) {
+                DGifCloseFile(gif, &error);
+                return false;
+            }
             double scale;
             if (!planPicture(c, SourceShape{screenW, screenH, 1, 1}, scale, why) ||
                 !startRows(c, screenW, screenH, size_t(screenW) * 8 + size_t(frame.Width), why)) {
@@ -70,8 +84,11 @@ bool readGif(FILE* file, Conversion& c, std::string& why) {
             rgba.assign(size_t(screenW) * 4, 0);
             static const int passStart[] = {0, 4, 2, 1}, passStep[] = {8, 8, 4, 2};
             int passes = frame.Interlace ? 4 : 1;
+            // Rows past the screen's foot are not needed: a frame not
+            // interlaced is read no further.
+            int rows = frame.Interlace ? frame.Height : std::clamp(screenH - frame.Top, 0, frame.Height);
             for (int pass = 0; pass < passes; ++pass)
-                for (int r = frame.Interlace ? passStart[pass] : 0; r < frame.Height;
+                for (int r = frame.Interlace ? passStart[pass] : 0; r < rows;
                      r += frame.Interlace ? passStep[pass] : 1) {
                     if (DGifGetLine(gif, indices.data(), frame.Width) == GIF_ERROR) goto done;
                     int y = frame.Top + r;

@@ -366,6 +366,18 @@ bool readIff(FILE* file, long long offset, Conversion& c, std::vector<uint8_t>& 
         why = "an IFF picture of " + std::to_string(walk.planes) + " planes, which mkshow does not read";
         return false;
     }
+    // Rows the BODY cannot hold would be decoded as nothing only to be
+    // refused at the end: said first (a run of ByteRun1 makes at most 128
+    // bytes of 2).
+    if (walk.compression <= 1) {
+        size_t rowBytes = walk.pbm ? size_t(walk.w + (walk.w & 1)) : size_t((walk.w + 15) / 16 * 2);
+        size_t row = rowBytes * (walk.pbm ? 1 : walk.planes + (walk.masking == 1 ? 1 : 0));
+        double least = double(walk.compression == 1 ? (row + 127) / 128 * 2 : row) * walk.h;
+        if (least > double(walk.bodySize)) {
+            why = "damaged IFF picture (its BODY ends before its last row)";
+            return false;
+        }
+    }
     SourceShape shape{walk.w, walk.h, 1, 1};
     if (walk.w == 320 && walk.h == 200)
         shape.pixelShape = 5.0 / 6;  // the screen it was made for, whatever its aspect says

@@ -70,7 +70,7 @@ std::string stemOf(const std::string& name) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-void addFile(const std::string& path, const Head& head, std::vector<InputFile>& files,
+void addFile(const std::string& path, const Head& head, size_t argument, std::vector<InputFile>& files,
              std::vector<PictureSource>& pictures) {
     InputFile file{path, "", pictures.size(), 0};
     std::vector<long long> forms;
@@ -86,16 +86,25 @@ void addFile(const std::string& path, const Head& head, std::vector<InputFile>& 
     } else {
         forms = {0};
     }
-    for (long long at : forms) pictures.push_back({path, at});
+    for (long long at : forms) pictures.push_back({path, at, argument});
     file.pictures = forms.size();
     files.push_back(file);
 }
 
-void addFolder(const std::string& path, std::vector<InputFile>& files, std::vector<PictureSource>& pictures) {
+bool isFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The pictures of a folder, and with `recursive` those of its sub-folders in
+// their places; false when it could not be read. `folders` counts the
+// sub-folders met.
+bool addFolderPictures(const std::string& path, size_t argument, bool recursive, int depth,
+                       std::vector<InputFile>& files, std::vector<PictureSource>& pictures, size_t& folders) {
     DIR* dir = opendir(path.c_str());
     if (!dir) {
         files.push_back({path, "Cannot read " + path + ": " + std::strerror(errno), pictures.size(), 0});
-        return;
+        return false;
     }
     std::vector<std::string> names;
     while (dirent* e = readdir(dir))
@@ -103,34 +112,62 @@ void addFolder(const std::string& path, std::vector<InputFile>& files, std::vect
     closedir(dir);
     std::sort(names.begin(), names.end(), naturalLess);
     std::string prefix = path.back() == '/' ? path : path + "/";
-    std::vector<std::pair<std::string, Head>> found;
+    struct Entry {
+        std::string name;
+        Head head;
+        bool folder = false;
+    };
+    std::vector<Entry> found;
     std::set<std::string> stems;
     for (const std::string& name : names) {
-        Head head;
-        // Subfolders, and files of no kind mkshow reads, are passed over in silence.
-        if (!readHead(prefix + name, head) || head.kind == Kind::unknown) continue;
-        bool own = madeByMkshow(head.bytes, head.size);
-        if (!own) stems.insert(stemOf(name));
-        found.push_back({name, head});
+        Entry e{name, {}, isFolder(prefix + name)};
+        if (e.folder) {
+            ++folders;
+            // Its place among the files; a link that leads back is not followed
+            // for ever.
+            if (recursive && depth < 32) found.push_back(e);
+            continue;
+        }
+        // Files of no kind mkshow reads are passed over in silence.
+        if (!readHead(prefix + name, e.head) || e.head.kind == Kind::unknown) continue;
+        if (!madeByMkshow(e.head.bytes, e.head.size)) stems.insert(stemOf(name));
+        found.push_back(e);
     }
-    size_t before = files.size();
-    for (auto& [name, head] : found) {
+    for (const Entry& e : found) {
+        const std::string& name = e.name;
+        const Head& head = e.head;
+        if (e.folder) {
+            size_t inner = 0;
+            addFolderPictures(prefix + name, argument, recursive, depth + 1, files, pictures, inner);
+            continue;
+        }
         // A picture mkshow made from another one beside it is that one again.
         if (madeByMkshow(head.bytes, head.size) && stems.count(stemOf(name))) continue;
-        addFile(prefix + name, head, files, pictures);
+        addFile(prefix + name, head, argument, files, pictures);
     }
-    if (files.size() == before)
+    return true;
+}
+
+void addFolder(const std::string& path, size_t argument, bool recursive, std::vector<InputFile>& files,
+               std::vector<PictureSource>& pictures) {
+    size_t before = pictures.size(), failed = files.size(), folders = 0;
+    if (!addFolderPictures(path, argument, recursive, 0, files, pictures, folders)) return;
+    if (pictures.size() > before || files.size() > failed) return;
+    if (folders && !recursive)
+        files.push_back({path, "Cannot read " + path + ": no pictures in it, only folders (-r reads them too)",
+                         pictures.size(), 0});
+    else
         files.push_back({path, "Cannot read " + path + ": no pictures in it", pictures.size(), 0});
 }
 
 }  // namespace
 
 void expandInputs(const std::vector<std::string>& arguments, std::vector<InputFile>& files,
-                  std::vector<PictureSource>& pictures) {
-    for (const std::string& path : arguments) {
-        struct stat st;
-        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            addFolder(path, files, pictures);
+                  std::vector<PictureSource>& pictures, bool recursive) {
+    for (size_t a = 0; a < arguments.size(); ++a) {
+        const std::string& path = arguments[a];
+        if (isFolder(path)) {
+            addFolder(path, a, recursive, files, pictures);
             continue;
         }
         Head head;
@@ -138,6 +175,6 @@ void expandInputs(const std::vector<std::string>& arguments, std::vector<InputFi
             files.push_back({path, "Cannot read " + path + ": " + head.why, pictures.size(), 0});
             continue;
         }
-        addFile(path, head, files, pictures);
+        addFile(path, head, a, files, pictures);
     }
 }

@@ -17,5 +17,7 @@ struct InputFile {
     size_t pictures = 0;
 };
 
+// recursive: a folder's sub-folders too, each in its place among the
+// folder's files in the natural order of their names.
 void expandInputs(const std::vector<std::string>& arguments, std::vector<InputFile>& files,
-                  std::vector<PictureSource>& pictures);
+                  std::vector<PictureSource>& pictures, bool recursive = false);

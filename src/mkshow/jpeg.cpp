@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG through libjpeg-turbo, decoded in the DCT domain at the smallest of
-// its scales 1/8, 2/8, 4/8 and 8/8 that still gives four times the screen's
-// size of it across and down, so a 48-megapixel photo is never held at full
-// size.
+// its scales 1/8, 2/8, 4/8 and 8/8 that still gives the resampler enough of
+// it across and down (convert.cpp), so a 48-megapixel photo is decoded at 1/8
+// and never held at full size.
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
@@ -22,6 +22,25 @@ struct ErrorManager {
     jmp_buf escape;
     char message[JMSG_LENGTH_MAX];
 };
+
+// Every scan of a progressive JPEG passes over all of the picture's blocks,
+// even one that holds nothing (a few bytes say "no change" for any number of
+// blocks), so a small file of thousands of scans takes minutes. Encoders
+// write about ten; libjpeg sets no bound of its own.
+constexpr int maxScans = 100;
+
+struct Progress {
+    jpeg_progress_mgr base;
+    ErrorManager* errors;
+};
+
+void onProgress(j_common_ptr info) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(info);
+    if (d->input_scan_number <= maxScans) return;
+    auto* p = reinterpret_cast<Progress*>(info->progress);
+    std::snprintf(p->errors->message, sizeof p->errors->message, "more than %d scans", maxScans);
+    longjmp(p->errors->escape, 1);
+}
 
 void failed(j_common_ptr info) {
     auto* e = reinterpret_cast<ErrorManager*>(info->err);
@@ -88,6 +107,9 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = failed;
     errors.base.emit_message = warned;
+    Progress progress;
+    progress.base.progress_monitor = onProgress;
+    progress.errors = &errors;
     if (setjmp(errors.escape)) {
         why = std::string("damaged JPEG (") + errors.message + ")";
         if (std::strstr(errors.message, "nsufficient memory")) why = "too large for the memory available";
@@ -95,6 +117,7 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
         return false;
     }
     jpeg_create_decompress(&info);
+    info.progress = &progress.base;
     jpeg_stdio_src(&info, file);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
@@ -122,10 +145,11 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
     info.do_fancy_upsampling = FALSE;
     jpeg_calc_output_dimensions(&info);
 
-    // A progressive JPEG keeps every coefficient of the picture until its
-    // last scan; others hold a few rows of blocks.
+    // A progressive JPEG, and one whose components come in scans of their
+    // own, keep every coefficient of the picture until the last scan; others
+    // hold a few rows of blocks.
     size_t decoder = size_t(info.output_width) * info.output_components * 64 * 4;
-    if (info.progressive_mode || info.buffered_image) {
+    if (info.progressive_mode || info.buffered_image || info.comps_in_scan < info.num_components) {
         size_t blocks = 0;
         for (int i = 0; i < info.num_components; ++i)
             blocks += size_t((info.image_width * info.comp_info[i].h_samp_factor + info.max_h_samp_factor * 8 - 1) /
@@ -144,6 +168,7 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
     // for the coefficients still missing (block smoothing) would cost time for
     // nothing the screen shows.
     bool buffered = info.progressive_mode;
+    auto common = reinterpret_cast<j_common_ptr>(&info);
     double reduction = std::min(c.cropW / c.outW, c.cropH / c.outH);
     info.buffered_image = buffered;
     info.do_block_smoothing = FALSE;
@@ -153,6 +178,7 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
             int got;
             do got = jpeg_consume_input(&info);
             while (got != JPEG_SCAN_COMPLETED && got != JPEG_REACHED_EOI && got != JPEG_SUSPENDED);
+            onProgress(common);  // jpeg_consume_input does not report progress itself
             if (got != JPEG_SCAN_COMPLETED || fineEnough(info, eighths, reduction)) break;
         }
         jpeg_start_output(&info, info.input_scan_number);
@@ -160,7 +186,6 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
     bool inverted = cmyk && info.saw_Adobe_marker;
     size_t width = info.output_width;
     // From libjpeg's own pool, freed with it also when it gives up.
-    auto common = reinterpret_cast<j_common_ptr>(&info);
     JSAMPLE* row = (*info.mem->alloc_sarray)(common, JPOOL_IMAGE, JDIMENSION(width * info.output_components), 1)[0];
     auto* rgb = static_cast<uint8_t*>(cmyk ? (*info.mem->alloc_large)(common, JPOOL_IMAGE, width * 3) : nullptr);
     while (info.output_scanline < info.output_height) {

@@ -16,6 +16,7 @@
 
 #include "cleanup.h"
 #include "inputs.h"
+#include "list.h"
 #include "messages.h"
 #include "options.h"
 #include "outputs.h"
@@ -41,7 +42,34 @@ struct Written {
     int failures = 0;
     std::vector<std::string> pieces;  // of the show, in its order
     bool piecesLost = false;          // one could not be written: no show
+    // The first piece waits here for the show's settings, which a later
+    // picture (from a show) may bring.
+    std::vector<uint8_t> first;
+    ShowSettings settings;
+    bool settingsFound = false;
 };
+
+// The show's settings ride in its first picture alone: those of a show
+// taken in (its first picture's), with what the command line gives over them.
+void takeShowSettings(std::vector<uint8_t>& form, Written& w) {
+    ShowSettings had;
+    if (!w.settingsFound && showSettingsOf(form, had)) {
+        w.settings = had;
+        w.settingsFound = true;
+    }
+    setShowSettings(form, nullptr);
+}
+
+bool writeFirstPiece(const Options& o, Written& w) {
+    if (w.pieces.empty()) return true;
+    ShowSettings s = w.settings;
+    if (o.showSettingsGiven) {
+        s.flags |= o.showSettings.flags;
+        if (o.showSettings.title[0]) std::memcpy(s.title, o.showSettings.title, sizeof s.title);
+    }
+    setShowSettings(w.first, w.settingsFound || o.showSettingsGiven ? &s : nullptr);
+    return writePiece(w.pieces[0], w.first);
+}
 
 // Takes each picture's result in order and writes it: into the .lbm of its
 // file, or as a piece of the show in workDir. Every failure is said here.
@@ -67,13 +95,18 @@ void writeResults(Pool& pool, const Options& o, const std::vector<InputFile>& fi
             if (showMode && w.piecesLost) continue;
             if (showMode) {
                 std::string piece = workDir + "/" + std::to_string(i) + ".lbm";
-                if (!writePiece(piece, r.form)) {
+                takeShowSettings(r.form, w);
+                if (w.pieces.empty()) {
+                    w.first = std::move(r.form);
+                    w.pieces.push_back(piece);
+                } else if (!writePiece(piece, r.form)) {
                     // A show without one of its pictures is not made at all.
                     complain("Cannot write " + o.show + ": " + reason());
                     w.piecesLost = true;
                     continue;
+                } else {
+                    w.pieces.push_back(piece);
                 }
-                w.pieces.push_back(piece);
             } else if (!out.failed && !addToLbm(out, lbms[f], r.form)) {
                 complain("Cannot write " + lbmPathFor(file.path) + ": " + reason());
             }
@@ -92,11 +125,15 @@ void writeResults(Pool& pool, const Options& o, const std::vector<InputFile>& fi
 
 // Makes the show of the pieces and puts it at target; false when it was not
 // made, having said why.
-bool finishShow(const Options& o, const std::string& workDir, const std::string& target, const Written& w) {
+bool finishShow(const Options& o, const std::string& workDir, const std::string& target, Written& w) {
     std::string why;
     if (w.piecesLost) return false;  // named already
     if (w.pieces.empty()) {
         tell(Line::problem, "Cannot make " + o.show + ": none of the pictures could be read");
+        return false;
+    }
+    if (!writeFirstPiece(o, w)) {
+        tell(Line::problem, "Cannot write " + o.show + ": " + reason());
         return false;
     }
     if (!(o.webShow ? makeWebShow(o.viewer, workDir, target, w.pieces, why)
@@ -114,6 +151,7 @@ bool finishShow(const Options& o, const std::string& workDir, const std::string&
 int main(int argc, char** argv) {
     Options o;
     if (int status = parseArguments(argc, argv, o); status >= 0) return status;
+    if (!o.list.empty()) return listShow(o.list);
     const bool showMode = !o.show.empty();
     if (showMode)
         if (int status = chooseViewer(o); status >= 0) return status;
@@ -128,7 +166,9 @@ int main(int argc, char** argv) {
 
     std::vector<InputFile> files;
     std::vector<PictureSource> pictures;
-    expandInputs(o.pictures, files, pictures);
+    expandInputs(o.pictures, files, pictures, o.recursive);
+    std::vector<Authoring> authoring;
+    for (const PictureSource& p : pictures) authoring.push_back({o.choices[p.argument], p.path, p.offset});
 
     // Every refusal comes before any work.
     Inputs inputs = inputsOf(files, o.pictures);
@@ -160,7 +200,7 @@ int main(int argc, char** argv) {
     }
 
     Pool pool;
-    startPool(pool, pictures, skipped(files, pictures.size()), o.convert);
+    startPool(pool, pictures, authoring, skipped(files, pictures.size()), o.convert);
     Written written;
     writeResults(pool, o, files, lbms, workDir, written);
     joinPool(pool);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring.h"
 #include "convert.h"
 
 struct Options {
@@ -17,6 +18,12 @@ struct Options {
     bool force = false;
     ConvertOptions convert;
     std::vector<std::string> pictures;
+    // What the author chose for the picture each argument names.
+    std::vector<PictureChoices> choices;
+    ShowSettings showSettings;
+    bool showSettingsGiven = false;
+    bool recursive = false;
+    std::string list;  // --list SHOW
 };
 
 // -1: go on with the work; otherwise the status to end with, its text written.

@@ -112,9 +112,15 @@ Inputs inputsOf(const std::vector<InputFile>& files, const std::vector<std::stri
 std::string showRefusal(const std::string& show, const std::string& target, const std::string& viewer, bool webShow,
                         bool force, const Inputs& inputs) {
     struct stat st;
-    if (isInput(show, inputs) || isInput(target, inputs)) return "it is one of the pictures";
+    // A show among its own pictures is made anew of them, beside it and
+    // renamed over it as any show; any other input is never written over.
+    bool remade = !webShow && isShow(target, viewer);
+    if (!remade && (isInput(show, inputs) || isInput(target, inputs))) return "it is one of the pictures";
     if (sameFile(show, viewer)) return "it is the viewer itself";
-    if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "it is a folder";
+    bool there = stat(target.c_str(), &st) == 0;
+    if (there && S_ISDIR(st.st_mode)) return "it is a folder";
+    // A FIFO or a device is no show, and looking inside one could wait for ever.
+    if (there && !S_ISREG(st.st_mode)) return "it is not a file";
     if (exists(target) && !force && !(webShow ? isWebShow(target) : isShow(target, viewer)))
         return "it is not a show, and mkshow replaces only shows (--force replaces it)";
     return "";
@@ -153,27 +159,56 @@ std::vector<std::string> lbmTargets(std::vector<InputFile>& files, const Inputs&
 }
 
 bool writePiece(const std::string& path, const std::vector<uint8_t>& form) {
-    errno = 0;
     int fd = createExclusive(path, 0600);
-    bool ok = fd >= 0 && write(fd, form.data(), form.size()) == ssize_t(form.size());
-    if (fd >= 0 && close(fd) != 0) ok = false;
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, form.data(), form.size());
+    int why = errno;
+    if (close(fd) != 0 && ok) return false;
+    errno = why;
     return ok;
+}
+
+bool writeAll(int fd, const void* bytes, size_t size) {
+    auto* p = static_cast<const uint8_t*>(bytes);
+    while (size > 0) {
+        // A short write is followed by one that says why it stopped.
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool replacedLike(const std::string& target, struct stat& like) {
+    return stat(target.c_str(), &like) == 0 && S_ISREG(like.st_mode);
 }
 
 bool addToLbm(LbmOutput& out, const std::string& target, const std::vector<uint8_t>& form) {
     if (out.failed) return false;
-    errno = 0;
     if (!out.file.stream && createBeside(target, out.file)) cleanupFile(out.file.path.c_str());
-    if (!out.file.stream || std::fwrite(form.data(), 1, form.size(), out.file.stream) != form.size()) out.failed = true;
+    if (!out.file.stream || std::fwrite(form.data(), 1, form.size(), out.file.stream) != form.size()) {
+        out.failed = true;
+        out.why = errno ? errno : EIO;
+    }
+    if (out.failed) errno = out.why;
     return !out.failed;
 }
 
 bool finishLbm(LbmOutput& out, const std::string& target) {
-    bool ok = !out.failed && finishFile(out.file.stream, 0666 & ~creationMask());
+    // A .lbm replaced keeps its mode, owner and group; a new one has the usual bits.
+    struct stat like;
+    bool replacing = replacedLike(target, like);
+    bool ok = !out.failed && (replacing ? finishFileLike(out.file.stream, like)
+                                        : finishFile(out.file.stream, 0666 & ~creationMask()));
     if (!out.failed) out.file.stream = nullptr;  // closed, whatever finishFile says
     if (ok) ok = renameOver(out.file.path, target);
     if (!ok) discard(out.file);
-    int why = errno;
+    int why = out.failed ? out.why : errno;
     cleanupFile(nullptr);
     errno = why;
     return ok;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -41,18 +42,25 @@ std::string showRefusal(const std::string& show, const std::string& target, cons
 // "Cannot write ..." as its failure.
 std::vector<std::string> lbmTargets(std::vector<InputFile>& files, const Inputs& inputs, bool force);
 
-// One piece of a show, a file of its own that must not exist yet; false with
-// errno (0 for a short write).
+// One piece of a show, a file of its own that must not exist yet; false with errno.
 bool writePiece(const std::string& path, const std::vector<uint8_t>& form);
+
+// Every byte to fd, through short writes; false with errno.
+bool writeAll(int fd, const void* bytes, size_t size);
+
+// The regular file target names, whose mode, owner and group what replaces
+// it keeps; false when there is none.
+bool replacedLike(const std::string& target, struct stat& like);
 
 // One .lbm of a picture file (all the FORMs it makes), written beside it
 // through a fresh file that a signal removes, then renamed over it.
 struct LbmOutput {
     NewFile file;
     bool failed = false;
+    int why = 0;  // errno of the failure
 };
 
-// Adds a FORM; false, once failed, with errno (0 for a short write).
+// Adds a FORM; false, once failed, with errno.
 bool addToLbm(LbmOutput& out, const std::string& target, const std::vector<uint8_t>& form);
 
 // Puts the .lbm in place. False when it failed before or fails now (errno

@@ -62,17 +62,25 @@ bool readPng(FILE* file, Conversion& c, std::string& why) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
+    // Deflate makes at most 1032 bytes of 1, and every row begins with a
+    // byte of its own: a file that could not hold its rows claims what it is not.
+    double rowBytes = double(png_get_rowbytes(png, info)) + 1;
+    if (rowBytes * height / 1032 > double(c.fileBytes)) {
+        why = claimOf(c);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     png_set_scale_16(png);
     png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
     if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_read_update_info(png, info);
     int channels = png_get_channels(png, info);
-    size_t rowBytes = png_get_rowbytes(png, info);
-    if (!startRows(c, int(width), int(height), rowBytes * 3, why)) {
+    size_t expandedRow = png_get_rowbytes(png, info);
+    if (!startRows(c, int(width), int(height), expandedRow * 3, why)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_bytep row = failure.row = static_cast<png_bytep>(png_malloc(png, rowBytes));
+    png_bytep row = failure.row = static_cast<png_bytep>(png_malloc(png, expandedRow));
     if (interlace == PNG_INTERLACE_NONE) {
         for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(png, row, nullptr);

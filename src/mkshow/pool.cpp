@@ -32,6 +32,8 @@ void* worker(void* arg) {
             std::string why;
             if (!convertPicture(source, w.options, w.budget, r.form, why))
                 r.failure = "Cannot read " + source.path + ": " + why;
+            else if (!authorForm(r.form, (*w.authoring)[i], why))
+                r.failure = "Cannot caption " + source.path + ": " + why;
         }
         std::lock_guard lock(w.mutex);
         r.done = true;
@@ -42,13 +44,14 @@ void* worker(void* arg) {
 
 }  // namespace
 
-void startPool(Pool& pool, const std::vector<PictureSource>& pictures, std::vector<bool> skip,
-               const ConvertOptions& options) {
+void startPool(Pool& pool, const std::vector<PictureSource>& pictures, const std::vector<Authoring>& authoring,
+               std::vector<bool> skip, const ConvertOptions& options) {
     pool.options = options;
     pool.pictures = &pictures;
+    pool.authoring = &authoring;
     pool.results.resize(pictures.size());
     pool.skip = std::move(skip);
-    sizeBudget(pool.budget);
+    sizeBudget(pool.budget, options.memory);
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     size_t threads = std::min<size_t>(cores, pictures.size());
     pool.window = threads * 4;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring.h"
 #include "budget.h"
 #include "convert.h"
 
@@ -26,6 +27,7 @@ struct Converted {
 struct Pool {
     ConvertOptions options;
     const std::vector<PictureSource>* pictures = nullptr;
+    const std::vector<Authoring>* authoring = nullptr;  // what the author chose for each
     std::vector<Converted> results;
     std::vector<bool> skip;  // no conversion: an empty result
     MemoryBudget budget;
@@ -39,8 +41,8 @@ struct Pool {
 
 // Starts converting the pictures. When no thread can be started, they are
 // all converted here before it returns.
-void startPool(Pool& pool, const std::vector<PictureSource>& pictures, std::vector<bool> skip,
-               const ConvertOptions& options);
+void startPool(Pool& pool, const std::vector<PictureSource>& pictures, const std::vector<Authoring>& authoring,
+               std::vector<bool> skip, const ConvertOptions& options);
 
 // Picture i's result once it is done; each is taken once, in order.
 Converted takeResult(Pool& pool, size_t i);

@@ -12,6 +12,11 @@
 bool readJpeg(FILE* file, Conversion& c, std::string& why);
 bool readPng(FILE* file, Conversion& c, std::string& why);
 bool readGif(FILE* file, Conversion& c, std::string& why);
+// A GIF frame's pixels are decoded whether or not they lie on its screen:
+// why a frame of w x h (all its rows decoded, or only those down to the
+// screen's foot from `top`) costs more than its screen is worth; empty when
+// it does not.
+std::string gifFrameRefusal(int w, int h, int top, bool allRows, int screenW, int screenH);
 bool readBmp(FILE* file, Conversion& c, std::string& why);
 bool readWebp(FILE* file, Conversion& c, std::string& why);
 bool readHeif(FILE* file, Conversion& c, std::string& why);

@@ -123,14 +123,20 @@ bool makeShow(const std::string& viewerPath, bool viewerRunsHere, const std::str
         return false;
     }
     std::string program = workDir + "/show";
-    FILE* show = createExclusiveStream(program, 0700);
+    // The errno of the first call that failed: later calls may set their own.
+    int failure = 0;
+    auto failing = [&](bool ok) {
+        if (!ok && !failure) failure = errno ? errno : EIO;
+        return ok;
+    };
     errno = 0;
-    bool ok = show && copyAll(viewer, show);
+    FILE* show = createExclusiveStream(program, 0700);
+    bool ok = failing(show != nullptr) && failing(copyAll(viewer, show));
     std::fclose(viewer);
-    for (size_t i = 0; ok && !viewerRunsHere && i < pictures.size(); ++i) ok = appendPicture(pictures[i], show);
-    if (show && std::fclose(show) != 0) ok = false;
+    for (size_t i = 0; ok && !viewerRunsHere && i < pictures.size(); ++i) ok = failing(appendPicture(pictures[i], show));
+    if (show && !failing(std::fclose(show) == 0)) ok = false;
     if (!ok) {
-        why = std::strerror(errno ? errno : EIO);
+        why = std::strerror(failure);
         return false;
     }
 
@@ -141,10 +147,21 @@ bool makeShow(const std::string& viewerPath, bool viewerRunsHere, const std::str
         why = viewerRunsHere ? "the viewer's -a did not append every picture" : "not every picture was appended";
         return false;
     }
+    // A show replaced keeps its mode, owner and group (only root may give a
+    // file away: elsewhere the owner stays the user's); a new one has the
+    // viewer's bits, and its owner may always run it.
+    struct stat like;
+    bool replacing = replacedLike(showPath, like);
     int done = open(program.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    ok = done >= 0 && fsync(done) == 0 && fchmod(done, (viewerStat.st_mode & 0777 & ~creationMask()) | S_IRWXU) == 0;
+    ok = failing(done >= 0) && failing(fsync(done) == 0);
+    if (ok && replacing) {
+        [[maybe_unused]] int owned = fchown(done, like.st_uid, like.st_gid);
+        ok = failing(fchmod(done, like.st_mode & 07777) == 0);
+    } else if (ok) {
+        ok = failing(fchmod(done, (viewerStat.st_mode & 0777 & ~creationMask()) | S_IRWXU) == 0);
+    }
     if (done >= 0) close(done);
-    if (ok) ok = renameOver(program, showPath);
-    if (!ok) why = std::strerror(errno ? errno : EIO);
+    if (ok) ok = failing(renameOver(program, showPath));
+    if (!ok) why = std::strerror(failure);
     return ok;
 }

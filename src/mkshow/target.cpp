@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "replace.h"
@@ -29,10 +31,12 @@ std::string ownDirectory() {
 
 std::string viewerMachine(const std::string& viewerPath) {
     uint8_t header[20];
-    FILE* f = std::fopen(viewerPath.c_str(), "rb");
-    size_t got = f ? std::fread(header, 1, sizeof header, f) : 0;
-    if (f) std::fclose(f);
-    if (got != sizeof header || header[0] != 0x7f || header[1] != 'E' || header[2] != 'L' || header[3] != 'F')
+    // Without blocking on a FIFO: only a file can be a viewer.
+    int fd = open(viewerPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    ssize_t got = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read(fd, header, sizeof header) : -1;
+    if (fd >= 0) close(fd);
+    if (got != ssize_t(sizeof header) || header[0] != 0x7f || header[1] != 'E' || header[2] != 'L' || header[3] != 'F')
         return "";
     const uint16_t machine = header[5] == 2 ? header[18] << 8 | header[19] : header[19] << 8 | header[18];
     for (const Machine& m : machines)

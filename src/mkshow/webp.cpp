@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // WebP through libwebp. The library gives a whole frame, so the frame is
 // held at full size up to 16 megapixels; a larger one is scaled by libwebp
-// while it decodes, to four times the size the screen shows.
+// while it decodes, to three times the size the screen shows (and a little more).
 #include <cmath>
 #include <vector>
 

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "outputs.h"
@@ -117,8 +119,15 @@ std::string webShowPage(const std::string& page, const std::vector<uint8_t>& pic
 }
 
 bool isWebShow(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    // Without blocking on a FIFO: only a file can be a page.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0) return false;
+    FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        close(fd);
+        return false;
+    }
     std::string top(viewerWithin, '\0');
     top.resize(std::fread(top.data(), 1, top.size(), f));
     std::fclose(f);
@@ -137,12 +146,21 @@ bool makeWebShow(const std::string& pagePath, const std::string& workDir, const 
         return false;
     }
     std::string built = workDir + "/show.html";
-    FILE* out = createExclusiveStream(built, 0600);
+    // The errno of the first call that failed: later calls may set their own.
+    int failure = 0;
+    auto failing = [&](bool ok) {
+        if (!ok && !failure) failure = errno ? errno : EIO;
+        return ok;
+    };
     errno = 0;
-    bool ok = out && std::fwrite(show.data(), 1, show.size(), out) == show.size();
-    // A page, not a program: the usual bits of a new file.
-    if (out) ok = finishFile(out, 0666 & ~creationMask()) && ok;
-    if (ok) ok = renameOver(built, showPath);
-    if (!ok) why = std::strerror(errno ? errno : EIO);
+    FILE* out = createExclusiveStream(built, 0600);
+    bool ok = failing(out != nullptr) && failing(std::fwrite(show.data(), 1, show.size(), out) == show.size());
+    // A page, not a program: the usual bits of a new file, or those of the
+    // page it replaces, with its owner and group.
+    struct stat like;
+    if (out) ok = failing(replacedLike(showPath, like) ? finishFileLike(out, like)
+                                                        : finishFile(out, 0666 & ~creationMask())) && ok;
+    if (ok) ok = failing(renameOver(built, showPath));
+    if (!ok) why = std::strerror(failure);
     return ok;
 }

@@ -74,6 +74,10 @@ void tellFailure(const char* text);
 // puts pictures into it.
 bool showIsPage();
 
+// A number to seed the shuffle's order with, new at every start (the tests'
+// platform gives one of the test's choosing).
+uint64_t randomSeed();
+
 // Files being written, removed should a signal end the program (only SIGKILL
 // can leave one behind). A name is removed only while it still leads to the
 // file it led to when registered. A few at a time.

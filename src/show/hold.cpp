@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "hold.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pc.h"
 #include "show.h"
 
-constexpr int16_t holdSteps = 50;
-constexpr uint16_t msPerHoldStep = 100;
+constexpr uint32_t msPerHoldStep = 100;
 
-// Escape, or a move that can be made; none for any other key (and for a move
-// that goes nowhere, such as Left on the first picture of a file).
-static KeyAction ending(KeyAction action, bool (*canMove)(KeyAction)) {
+KeyAction ending(KeyAction action, bool (*canMove)(KeyAction)) {
     if (action == KeyAction::escape) return action;
-    if (action == KeyAction::next || action == KeyAction::previous || action == KeyAction::first)
-        return canMove(action) ? action : KeyAction::none;
+    if (isMove(action)) return canMove(action) ? action : KeyAction::none;
     return KeyAction::none;
 }
 
@@ -39,10 +36,14 @@ static KeyAction pauseShow(bool (*canMove)(KeyAction)) {
 }
 
 // A pause takes the place of the rest of its step: the steps left after it
-// still follow.
-KeyAction holdPicture(bool (*canMove)(KeyAction), const char* title) {
-    for (int16_t holdCount = 0; holdCount < holdSteps; ++holdCount) {
-        holdWait(msPerHoldStep);
+// still follow. A hold of 0 still looks at the keys once, so that a show of
+// no holds and no fades can be ended.
+KeyAction holdPicture(uint32_t holdMs, bool (*canMove)(KeyAction), const char* title) {
+    uint32_t held = 0;
+    do {
+        uint16_t step = uint16_t(std::min(msPerHoldStep, holdMs - held));
+        holdWait(step);
+        held += step;
         KeyAction action = takeKeyPress();
         if (action == KeyAction::none) continue;
         KeyAction end;
@@ -57,6 +58,6 @@ KeyAction holdPicture(bool (*canMove)(KeyAction), const char* title) {
             end = ending(action, canMove);
         }
         if (end != KeyAction::none) return end;
-    }
+    } while (held < holdMs);
     return KeyAction::none;
 }

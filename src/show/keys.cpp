@@ -19,12 +19,15 @@ int readKeyPress() {
 
 static KeyAction actionOf(int press) {
     switch (press) {
-    case keyCode::escape: return KeyAction::escape;
+    case keyCode::escape:
+    case 'q':
+    case 'Q': return KeyAction::escape;
     case extendedPress | scanCode::right:
     case extendedPress | scanCode::pageDown: return KeyAction::next;
     case extendedPress | scanCode::left:
     case extendedPress | scanCode::pageUp: return KeyAction::previous;
     case extendedPress | scanCode::home: return KeyAction::first;
+    case extendedPress | scanCode::end: return KeyAction::last;
     default: return KeyAction::other;
     }
 }
@@ -32,18 +35,29 @@ static KeyAction actionOf(int press) {
 bool escapeTyped() {
     while (keyAvailable()) {
         int press = readKeyPress();
-        if (press == keyCode::escape) escapeQueued = true;
+        if (actionOf(press) == KeyAction::escape) escapeQueued = true;
         if (queuedCount < int(sizeof queued / sizeof queued[0])) queued[queuedCount++] = press;
     }
     return escapeQueued;
 }
 
+static int takeQueued(int at) {
+    int press = queued[at];
+    for (int i = at + 1; i < queuedCount; ++i) queued[i - 1] = queued[i];
+    --queuedCount;
+    return press;
+}
+
+KeyAction urgentKey() {
+    if (escapeTyped()) return KeyAction::escape;
+    for (int i = 0; i < queuedCount; ++i)
+        if (isMove(actionOf(queued[i]))) return actionOf(takeQueued(i));
+    return KeyAction::none;
+}
+
 KeyAction takeKeyPress() {
     if (queuedCount == 0) return keyAvailable() ? actionOf(readKeyPress()) : KeyAction::none;
-    int press = queued[0];
-    for (int i = 1; i < queuedCount; ++i) queued[i - 1] = queued[i];
-    --queuedCount;
-    return actionOf(press);
+    return actionOf(takeQueued(0));
 }
 
 void dropKeys() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -32,6 +33,12 @@ struct ShowFile {
     bool saidReadError = false;
 };
 
+// A picture of the show: its file, and its number in the file.
+struct Spot {
+    size_t file;
+    int picture;
+};
+
 struct ShowState {
     ByteSource* source = nullptr;  // files[file], open
     std::vector<ShowFile> files;
@@ -41,6 +48,12 @@ struct ShowState {
     int64_t coreLength = 0, dataEnd = 0;
     bool anyFailed = false;
     bool closeFailed = false;
+    ShowChoices choices;
+    uint32_t fadeOutMs = designedFadeMs;  // the picture on the screen goes out in its own fade
+    // Shuffled: this round's order, and where in it the show stands.
+    std::vector<Spot> order;
+    size_t orderAt = 0;
+    uint64_t random = 0;
 };
 static ShowState show;
 
@@ -162,9 +175,51 @@ static bool targetOf(KeyAction action, size_t* file, int* picture, bool say) {
     return true;
 }
 
+// The last picture of the last file that holds any (End). A later file is
+// looked into here, read ahead through a source of its own; one that is not
+// a plain file (a pipe) is passed over, as it could only be read once.
+static ByteSource probeSource;
+static bool lastTarget(size_t* file, int* picture) {
+    if (show.current < 0) return false;
+    for (size_t i = show.files.size(); i-- > show.file + 1;) {
+        ShowFile& f = show.files[i];
+        struct stat st;
+        if (f.failed || stat(f.path, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (!f.opened) {
+            FILE* stream = std::fopen(f.path, "rb");
+            if (!stream) continue;
+            sourceOfFile(probeSource, stream, f.path);
+            f.index = indexPictures(probeSource, false, 0);
+            f.opened = true;
+            closeSource(probeSource);
+        }
+        if (f.index.complete && !f.index.starts.empty()) {
+            *file = i;
+            *picture = int(f.index.starts.size()) - 1;
+            return true;
+        }
+    }
+    const PictureIndex& index = show.files[show.file].index;
+    *file = show.file;
+    *picture = int(index.starts.size()) - 1;
+    return index.complete && show.current < *picture;
+}
+
+// Shuffled, the moves go along this round's order.
+static bool canMoveShuffled(KeyAction action) {
+    switch (action) {
+    case KeyAction::previous:
+    case KeyAction::first: return show.orderAt > 0;
+    case KeyAction::last: return show.orderAt + 1 < show.order.size();
+    default: return true;
+    }
+}
+
 static bool canMove(KeyAction action) {
     size_t file;
     int picture;
+    if (show.choices.shuffle) return canMoveShuffled(action);
+    if (action == KeyAction::last) return lastTarget(&file, &picture);
     return action == KeyAction::next || targetOf(action, &file, &picture, true);
 }
 
@@ -172,23 +227,146 @@ static bool canMove(KeyAction action) {
 static void goTo(KeyAction action) {
     size_t file;
     int picture;
-    if (!targetOf(action, &file, &picture, false) || !reopen(file)) return;
+    bool found = action == KeyAction::last ? lastTarget(&file, &picture) : targetOf(action, &file, &picture, false);
+    if (!found || !reopen(file)) return;
     seekSource(*show.source, show.files[file].index.starts[size_t(picture)]);
+}
+
+// The shuffle's numbers: splitmix64, from the platform's seed.
+static uint64_t nextRandom() {
+    uint64_t z = (show.random += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+
+// A new round: every picture once, in a new order, and never the one just
+// shown first.
+static void newRound() {
+    std::vector<Spot>& order = show.order;
+    bool hadRound = !order.empty();
+    Spot lastShown = hadRound ? order.back() : Spot{0, -1};
+    if (!hadRound)
+        for (size_t f = 0; f < show.files.size(); ++f)
+            if (!show.files[f].failed)
+                for (size_t p = 0; p < show.files[f].index.starts.size(); ++p) order.push_back({f, int(p)});
+    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[nextRandom() % i]);
+    if (hadRound && order.size() > 1 && order[0].file == lastShown.file && order[0].picture == lastShown.picture)
+        std::swap(order[0], order[1 + nextRandom() % (order.size() - 1)]);
+    show.orderAt = 0;
+}
+
+// Shuffled, the source is put at the picture the order gives; false when it
+// cannot be read there.
+static bool placeShuffled() {
+    if (show.order.empty()) return false;
+    const Spot& spot = show.order[show.orderAt];
+    if (!show.selfContained && (!show.source || spot.file != show.file)) {
+        FILE* file = openForReading(show.files[spot.file].path);
+        if (!file) return false;
+        if (show.source) closeFile();
+        sourceOfFile(fileSource, file, show.files[spot.file].path);
+        show.source = &fileSource;
+        show.file = spot.file;
+    }
+    return seekSource(*show.source, show.files[spot.file].index.starts[size_t(spot.picture)]);
+}
+
+// Where the order goes after a picture whose hold ended so; false when the
+// show ends there (once, or in file mode, after the round).
+static bool stepShuffled(KeyAction end) {
+    switch (end) {
+    case KeyAction::previous: --show.orderAt; break;
+    case KeyAction::first: show.orderAt = 0; break;
+    case KeyAction::last: show.orderAt = show.order.size() - 1; break;
+    default:
+        if (++show.orderAt < show.order.size()) break;
+        if (!show.selfContained || show.choices.once) return false;
+        newRound();
+    }
+    return true;
+}
+
+// Shuffling needs every picture known ahead: each file is looked into
+// first; a pipe, which cannot be, is named and left out.
+static void indexAllFiles() {
+    for (size_t i = 0; i < show.files.size(); ++i) {
+        if (!openFile(i)) continue;
+        ShowFile& f = show.files[i];
+        if (!f.index.complete) {
+            std::fprintf(stderr, "Cannot shuffle %s: a pipe is read as it comes (its pictures are left out)\n",
+                         f.path);
+            f.failed = show.anyFailed = true;
+        }
+        closeSource(fileSource);
+    }
 }
 
 // "holiday — 3 of 12": the show's or the file's name, the picture on the
 // screen and how many there are (not known ahead in a pipe).
 // Into a buffer of the show's own: nothing is allocated a picture but the
 // picture.
-static const char* titleOf(const ShowFile& f) {
+// The picture's caption follows, where it has one, for those who cannot read
+// it off the picture (screen readers).
+static const char* titleOf(const ShowFile& f, const char* caption) {
     static char title[512];
     const char* name = f.path ? f.path : show.source->name;
     if (const char* slash = std::strrchr(name, '/'); slash && slash[1]) name = slash + 1;
+    int n;
     if (f.index.complete)
-        std::snprintf(title, sizeof title, "%s \u2014 %d of %zu", name, show.current + 1, f.index.starts.size());
+        n = std::snprintf(title, sizeof title, "%s \u2014 %d of %zu", name, show.current + 1, f.index.starts.size());
     else
-        std::snprintf(title, sizeof title, "%s \u2014 %d", name, show.current + 1);
+        n = std::snprintf(title, sizeof title, "%s \u2014 %d", name, show.current + 1);
+    if (*caption && n > 0 && size_t(n) < sizeof title)
+        std::snprintf(title + n, sizeof title - size_t(n), " \u2014 %s", caption);
     return title;
+}
+
+// How long a picture stays and fades: the designed hold and fade unless
+// its own settings, or the show's choices over them, say otherwise.
+struct PictureTiming {
+    uint32_t holdMs = designedHoldMs, fadeMs = designedFadeMs;
+};
+
+static PictureTiming timingOf(const PictureReport& report) {
+    PictureTiming t;
+    const PictureSettings& own = report.settings;
+    if (report.hasSettings && (own.flags & holdGiven)) t.holdMs = own.holdMs;
+    if (report.hasSettings && (own.flags & fadeGiven)) t.fadeMs = own.fadeMs;
+    if (show.choices.holdGiven) t.holdMs = show.choices.holdMs;
+    if (show.choices.fadeGiven) t.fadeMs = show.choices.fadeMs;
+    return t;
+}
+
+// A move typed and not yet acted on, that can be made; none otherwise.
+static KeyAction movePending() {
+    KeyAction key = urgentKey();
+    return key == KeyAction::escape ? key : ending(key, canMove);
+}
+
+// The picture just read: put up with the fades, or at once when a key
+// brought it (cut), and held. Returns what ended it early: escape, or a move
+// to make from it.
+static KeyAction showPicture(const uint8_t* picture, const PictureReport& report, const char* title, bool cut) {
+    PictureTiming t = timingOf(report);
+    // Presses add up: with another move typed already, this picture is
+    // passed on the way, not shown.
+    if (cut)
+        if (KeyAction more = movePending(); more != KeyAction::none) return more;
+    Presented p = presentPicture(picture, title, cut ? 0 : show.fadeOutMs, cut ? 0 : t.fadeMs);
+    if (p.stop == KeyAction::escape) return p.stop;
+    if (KeyAction move = ending(p.stop, canMove); move != KeyAction::none) {
+        // A move typed while the old picture faded goes from this one: Left
+        // brings back the one that faded.
+        if (p.shown) show.fadeOutMs = t.fadeMs;
+        return move;
+    }
+    // A move that goes nowhere, typed during a fade: the picture all the same.
+    if (!p.shown) presentPicture(picture, title, 0, 0);
+    if (p.stop != KeyAction::none && p.shown) fadeIn(0);
+    show.fadeOutMs = t.fadeMs;
+    startCycling(report.ranges, report.rangeCount);
+    return holdPicture(t.holdMs, canMove, title);
 }
 
 // What the reader met in a FORM, said once for each FORM; a read error
@@ -215,8 +393,16 @@ static void runShow() {
     int failedAllocations = 0;
     bool anyShown = false;
     long formIndex = 0;
+    KeyAction move = KeyAction::none;  // the key that asked for the picture read next
+    size_t failedInRound = 0;
+    show.fadeOutMs = designedFadeMs;
+    if (show.choices.shuffle) {
+        show.random = randomSeed();
+        newRound();
+    }
     setVideoMode(0x13);
     for (;;) {
+        if (show.choices.shuffle && !placeShuffled()) break;
         auto* picture = static_cast<uint8_t*>(pictureAllocator(pictureSize, 1));
         if (!picture) {
             std::fputs("Cannot Allocate temporary buffer\n", stderr);
@@ -236,26 +422,31 @@ static void runShow() {
             // A pipe has no index: its pictures are counted as they come.
             show.current = known >= 0 ? known : f.shown ? show.current + 1 : 0;
             f.shown = anyShown = true;
-            const char* title = titleOf(f);
-            if (presentPicture(picture, title)) {
-                startCycling(report.ranges, report.rangeCount);
-                end = holdPicture(canMove, title);
-            } else {
-                end = KeyAction::escape;
-            }
+            const char* caption = report.hasSettings ? report.settings.caption : "";
+            end = showPicture(picture, report, titleOf(f, caption), isMove(move));
         }
         std::free(picture);
         if (end == KeyAction::escape) break;
+        move = end;
+        if (show.choices.shuffle) {
+            // A picture that could not be read is passed over, but a round of
+            // them ends the show.
+            failedInRound = status == ReadStatus::formRead ? 0 : failedInRound + 1;
+            if (failedInRound >= show.order.size() || !stepShuffled(end)) break;
+            continue;
+        }
         if (status == ReadStatus::formRead) {
-            // Fewer than 4 bytes cannot begin another FORM: the pictures start over.
+            // Fewer than 4 bytes cannot begin another FORM: the pictures start
+            // over, or, played once, end.
             if (show.selfContained && sourceTell(*show.source) > show.dataEnd - 4) {
+                if (show.choices.once && (end == KeyAction::none || end == KeyAction::next)) break;
                 if (!seekSource(*show.source, show.coreLength)) {
                     std::fprintf(stderr, "Cannot go back to the first picture in %s\n", show.source->name);
                     break;
                 }
                 formIndex = 0;
             }
-            if (end == KeyAction::previous || end == KeyAction::first) goTo(end);
+            if (isMove(end) && end != KeyAction::next) goTo(end);
             if (!show.source->eof) continue;
         } else if (status == ReadStatus::notPicture && f.path && !f.shown && !show.source->readError) {
             // A pipe that holds no picture is known only now.
@@ -275,8 +466,10 @@ static void runShow() {
     if (show.source) closeFile();
 }
 
-int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int64_t dataEnd) {
+int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int64_t dataEnd,
+                 const ShowChoices& choices) {
     show = ShowState{};
+    show.choices = choices;
     show.source = &source;
     show.selfContained = selfContained;
     show.coreLength = coreLength;
@@ -287,11 +480,17 @@ int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int
     return show.closeFailed ? -1 : 0;
 }
 
-int runFileShow(int count, char** paths) {
+int runFileShow(int count, char** paths, const ShowChoices& choices) {
     show = ShowState{};
+    show.choices = choices;
     show.files.resize(size_t(count));
     for (int i = 0; i < count; ++i) show.files[size_t(i)].path = paths[i];
-    if (openFrom(0)) runShow();
+    if (show.choices.shuffle) {
+        indexAllFiles();
+        runShow();
+    } else if (openFrom(0)) {
+        runShow();
+    }
     bool anyOpened = false;
     for (const ShowFile& f : show.files) anyOpened = anyOpened || f.opened;
     if (!anyOpened) return -1;

@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Every source file git tracks names its licence in an SPDX line near its
-# top: GPL-3.0-or-later for mkshow (which links libimagequant), MIT for the
-# rest, which is what a show carries.
+# top: GPL-3.0-or-later for mkshow (which links libimagequant) and its fuzz
+# targets, MIT for the rest, which is what a show carries.
 #   spdx.sh SOURCE-DIR
 cd "$1" || exit 1
 files=$(git ls-files 2>/dev/null) || {
@@ -17,9 +17,9 @@ for f in $files; do
     *) head -c 2 "$f" | grep -q '^#!' || continue ;;
     esac
     case $f in
-    src/mkshow/* | tests/mkshow/* | bench/mkshow/*) want=GPL-3.0-or-later ;;
-    # The VGA font's glyphs keep their own (X11, MIT-like) licence.
-    src/pc/linux/vgafont.cpp) want=X11 ;;
+    # The VGA fonts' glyphs keep their own (X11, MIT-like) licence.
+    src/pc/linux/vgafont.cpp | src/mkshow/vgafont8.cpp) want=X11 ;;
+    src/mkshow/* | tests/mkshow/* | bench/mkshow/* | fuzz/*mkshow*) want=GPL-3.0-or-later ;;
     *) want=MIT ;;
     esac
     line=$(head -n 5 "$f" | grep -o 'SPDX-License-Identifier: [A-Za-z0-9.+-]*')

@@ -15,6 +15,9 @@
 #include "pbmform.h"
 #include "selfexe.h"
 #include "show.h"
+#include "iffwrite.h"
+#include "settings.h"
+#include "usage.h"
 
 namespace {
 
@@ -402,6 +405,95 @@ TEST_F(Driver, AFolderGivesItsPicturesInTheNaturalOrderOfTheirNames) {
     }
     std::filesystem::remove_all(dir);
     std::remove(other.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A picture with the show's settings, as mkshow makes the first picture of
+// a show (here after its BODY: the show finds them wherever they stand).
+Bytes formWithShowSettings(int k, const ShowSettings& wide) {
+    Bytes pixels = testPixels(k), palette = testPalette(k);
+    IffPicture pic;
+    pic.pixels = pixels.data();
+    pic.palette = palette.data();
+    pic.compression = 0;
+    return formWith(pic, fourCC("PBM "), {}, {{showSettingsId, showSettingsData(wide)}});
+}
+
+// The introduction is the show's title, when it has one, and the prompt;
+// played once, the show ends after its last picture.
+TEST_F(Driver, AShowWithATitleAndPlayedOnce) {
+    ShowSettings wide;
+    wide.flags = showOnce;
+    std::strcpy(wide.title, "Summer by the sea, 2025");
+    Bytes exe = mzCore();
+    append(exe, formWithShowSettings(0, wide));
+    append(exe, testForm(1));
+    fakePc.exePath = writeTempFile(name("exe"), exe);
+    scriptKey(0, 'k');
+    Outcome r = run({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner + std::string("Summer by the sea, 2025\n\nPress any key to begin.\n"));
+    EXPECT_EQ(fakePc.frameMoves.size(), 2u);
+    EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
+}
+
+// The viewer's options come before the files, or alone to a self-contained
+// show; a wrong one is said before anything else happens.
+TEST_F(Driver, TheViewersOptions) {
+    Bytes two = testForm(0);
+    append(two, testForm(1));
+    std::string pictures = writeTempFile(name("pictures"), two);
+    Outcome r = run({"--hold", "0.5", "--fade", "0", pictures});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(fakePc.frameMoves.size(), 2u);
+    // Cut out of the first after its half second, straight to the second.
+    EXPECT_EQ(fakePc.frameMoves[1] - fakePc.frameMoves[0], 5 * delayNs(100));
+
+    // A self-contained show shuffled from the command line: a new order each
+    // round.
+    SetUp();
+    Bytes exe = mzCore();
+    for (int k = 0; k < 3; ++k) append(exe, testForm(k));
+    fakePc.exePath = writeTempFile(name("exe"), exe);
+    scriptKey(0, 'k');
+    scriptKey(int64_t(30.5e9), 27);
+    fakePc.randomSeed = 5;
+    r = run({"--shuffle", "--hold", "1", "--fade", "0"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner + intro + "\n");
+    EXPECT_GE(fakePc.movedFirst.size(), 6u);
+    for (size_t i = 1; i < fakePc.movedFirst.size(); ++i) EXPECT_NE(fakePc.movedFirst[i], fakePc.movedFirst[i - 1]);
+
+    struct Wrong {
+        std::vector<std::string> args;
+        std::string err;
+    } wrong[] = {{{"--hold"}, "vgashow: --hold needs a value (vgashow --help lists the options)\n"},
+                 {{"--hold", "x", pictures}, "vgashow: --hold takes a number of seconds from 0 to 86400, as 2.5: x\n"},
+                 {{"--fade", "61", pictures}, "vgashow: --fade takes a number of seconds from 0 to 60, as 0.5 (0: a cut): 61\n"}};
+    for (const Wrong& w : wrong) {
+        SetUp();
+        std::vector<std::string> args = w.args;
+        args.insert(args.begin(), "vgashow");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(answerConventions(int(argv.size()), argv.data()), 2);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), w.err);
+    }
+    // After "--", a file may be called anything.
+    std::vector<std::string> args = {"vgashow", "--hold", "1", "--", "-x"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    EXPECT_EQ(answerConventions(int(argv.size()), argv.data()), -1);
+    args = {"vgashow", "--hold", "1", "-x"};
+    argv.clear();
+    for (auto& a : args) argv.push_back(a.data());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(answerConventions(int(argv.size()), argv.data()), 2);
+    ::testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

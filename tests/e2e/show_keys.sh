@@ -1,10 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Keys of the show in a real X server, timed as a user sees them: Right
-# brings the next picture whole within a picture change (2.04 s, plus the
-# hold step in which the key is seen), and Escape in the middle of a fade
-# ends the program within 0.2 s; the window's title names the picture and
-# says "paused". Usage: show_keys.sh path/to/vgashow path/to/iffshot
+# cuts to the next picture (the hold step in which the key is seen, then a
+# frame of the window), and Escape in the middle of a fade ends the program
+# within 0.2 s; the window's title names the picture and says "paused".
+# Usage: show_keys.sh path/to/vgashow path/to/iffshot
 vgashow=$1 iffshot=$2
 . "$(dirname "$0")/xserver.sh"
 . "$(dirname "$0")/showpicture.sh"
@@ -45,8 +45,9 @@ done
 t1=$(nowMs)
 [ "$(pixel "$work/next.png" 480 360)" = "$green" ] || fail "Right did not bring the next picture"
 echo "Right: the next picture whole after $((t1 - t0)) ms"
-# The change is 2.04 s; the key waits up to a hold step (0.1 s) to be seen.
-[ $((t1 - t0)) -le 2600 ] || fail "Right took $((t1 - t0)) ms to bring the next picture"
+# A cut, where the fades took 2.04 s; the key waits up to a hold step (0.1 s)
+# to be seen. The figure itself is bench/keys'; this machine is shared.
+[ $((t1 - t0)) -le 1200 ] || fail "Right took $((t1 - t0)) ms to bring the next picture"
 
 # The title names the picture, and says when the show is paused.
 title=$(xdotool getwindowname "$id")
@@ -59,10 +60,9 @@ waitTitle "$id" "three.iff — 2 of 3 — paused" || fail "paused, the title is 
 xdotool key space
 waitTitle "$id" "three.iff — 2 of 3" || fail "resumed, the title is '$title'"
 
-# Right again, then Escape half way through the fade-out.
-sleep 0.5
-xdotool key Right
-sleep 0.5
+# Escape in the fade-out that follows the hold, once it has begun.
+fading() { import -window "$id" "$work/fading.png" 2>/dev/null && [ "$(pixel "$work/fading.png" 480 360)" != "$green" ]; }
+waitUntil 30 fading || fail "the second picture never began to fade out"
 t0=$(nowMs)
 xdotool key Escape
 while kill -0 "$showPid" 2>/dev/null; do sleep 0.005; done

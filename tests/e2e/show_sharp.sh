@@ -65,7 +65,7 @@ expectBoard "$id" integer-960x720 "960x600 at 0,60" 0
 kill "$showPid"
 
 # Nearest: rows of 4 and 3 screen rows for 3.6, off by 0.4 and 0.6.
-startShow "$work/nearest" "$vgashow" --scale=nearest "$work/four.iff"
+startShow "$work/nearest" "$vgashow" --scale nearest "$work/four.iff"
 id=$(findWindow "$showPid")
 expectBoard "$id" nearest-960x720 "960x720 at 0,0" 0.61
 grep -q "by up to 0.00 px in columns, 0.60 in rows" "$work/nearest-960x720.txt" ||

@@ -77,6 +77,17 @@ TEST_F(IffshotE2e, APipeRendersAsTheFile) {
     Outcome r = sh(std::string(IFFSHOT) + " <(cat " + in.string() + ") 3 " + (dir / "none.png").string(), dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("(it holds 3 FORMs)"), std::string::npos) << r.err;
+
+    // The same FORMs behind a program (iffshot's own file serves as the
+    // viewer's), as a show carries them: counted from the first behind it.
+    std::string show = (dir / "show").string();
+    ASSERT_EQ(sh("cat " + std::string(IFFSHOT) + " " + in.string() + " >" + show, dir).status, 0);
+    for (int i = 0; i < 3; ++i) {
+        std::string out = (dir / ("show" + std::to_string(i) + ".png")).string();
+        r = sh(std::string(IFFSHOT) + " " + show + " " + std::to_string(i) + " " + out, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(out), shots[size_t(i)]) << i;
+    }
 }
 
 TEST_F(IffshotE2e, APictureItCannotShowAsPaintedIsWrittenAndNamed) {

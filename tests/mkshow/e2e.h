@@ -69,12 +69,13 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
     std::string path(const std::string& name) { return (dir / name).string(); }
 
-    // `before` runs in the child before mkshow starts (a limit, say).
-    Result mkshow(std::vector<std::string> args, const std::string& shellBefore = "") {
+    // `before` runs in the child before mkshow starts (a limit, say);
+    // `through` runs mkshow (timeout 30, say).
+    Result mkshow(std::vector<std::string> args, const std::string& shellBefore = "", const std::string& through = "") {
         std::string out = path(".stdout"), err = path(".stderr");
         std::string command;
         if (!shellBefore.empty()) command = shellBefore + "; ";
-        command.append("exec ").append(quote(MKSHOW));
+        command.append("exec ").append(through.empty() ? "" : through + " ").append(quote(MKSHOW));
         for (const auto& a : args) command.append(" ").append(quote(a));
         command.append(" </dev/null >").append(quote(out)).append(" 2>").append(quote(err));
         int status = std::system(command.c_str());

@@ -120,6 +120,101 @@ TEST_F(MkshowE2e, OneLbmForOnePictureAndNeverOverAPicture) {
     EXPECT_EQ(readForms(path("a.lbm")).size(), 1u);
 }
 
+// A minimal web viewer page: what mkshow looks for in one, and room for a
+// full disk to show.
+std::string fakeViewerPage(size_t padding) {
+    return "<!DOCTYPE html><html><head><title>vgashow</title></head><body>\n"
+           "<script type=\"application/octet-stream\" id=\"viewer\">AGFzbQ==</script>\n<!--" +
+           std::string(padding, 'x') + "-->\n<script type=\"application/octet-stream\" id=\"pictures\"></script>\n"
+           "</body></html>\n";
+}
+
+TEST_F(MkshowE2e, WhatItReplacesKeepsItsModeOwnerAndGroup) {
+    ASSERT_TRUE(writePng(path("photo.png"), quadrants(64, 48)));
+    std::string page = fakeViewerPage(10);
+    ASSERT_TRUE(writeBytes(path("page.html"), std::vector<uint8_t>(page.begin(), page.end())));
+    ASSERT_EQ(mkshow({path("photo.png")}).status, 0);
+    ASSERT_EQ(mkshow({"--viewer", VGASHOW, "-o", path("show"), path("photo.png")}).status, 0);
+    ASSERT_EQ(mkshow({"--viewer", path("page.html"), "-o", path("show.html"), path("photo.png")}).status, 0);
+    // Only root may give a file away; others see their modes kept.
+    bool root = geteuid() == 0;
+    struct Case {
+        std::string name;
+        mode_t mode;
+        std::vector<std::string> args;
+    };
+    for (const Case& c : {Case{"photo.lbm", 0600, {path("photo.png")}},
+                          Case{"show", 0700, {"--viewer", VGASHOW, "-o", path("show"), path("photo.png")}},
+                          Case{"show.html", 0640, {"--viewer", path("page.html"), "-o", path("show.html"), path("photo.png")}}}) {
+        ASSERT_EQ(chmod(path(c.name).c_str(), c.mode), 0);
+        if (root) {
+            ASSERT_EQ(chown(path(c.name).c_str(), 1234, 5678), 0);
+        }
+        struct stat before, after;
+        ASSERT_EQ(stat(path(c.name).c_str(), &before), 0);
+        Result r = mkshow(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(stat(path(c.name).c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino) << c.name << " was not replaced";
+        EXPECT_EQ(after.st_mode & 07777, c.mode) << c.name;
+        if (root) {
+            EXPECT_EQ(std::make_pair(after.st_uid, after.st_gid), std::make_pair(uid_t(1234), gid_t(5678))) << c.name;
+        }
+    }
+}
+
+TEST_F(MkshowE2e, NoFifoStopsItAndAnyLegalNameWorks) {
+    ASSERT_TRUE(writePng(path("photo.png"), quadrants(64, 48)));
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(path("fifo.lbm").c_str(), 0600), 0);
+    fs::copy_file(path("photo.png"), path("fifo.png"));
+    // Before, each of these waited for a writer for ever.
+    for (const auto& [args, err] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--viewer", VGASHOW, "-o", path("fifo"), path("photo.png")},
+              "Cannot write " + path("fifo") + ": it is not a file\n"},
+             {{"--viewer", path("fifo"), "-o", path("show"), path("photo.png")},
+              "Cannot find the viewer " + path("fifo") + " (make build makes it; --viewer names another)\n"},
+             {{path("fifo.png")}, "Cannot write " + path("fifo.lbm") + ": it is not a file\n1 of 1 pictures failed\n"},
+             {{"--force", "-o", path("fifo"), "--viewer", VGASHOW, path("photo.png")},
+              "Cannot write " + path("fifo") + ": it is not a file\n"}}) {
+        Result r = mkshow(args, "", "timeout 60");
+        EXPECT_NE(r.status, 124) << "stopped on a FIFO";
+        EXPECT_EQ(r.err, err);
+    }
+    // A picture's name of 250 bytes: its .lbm's scratch name is longer still.
+    const std::string stem(246, 'n');
+    fs::copy_file(path("photo.png"), path(stem + ".png"));
+    Result r = mkshow({path(stem + ".png")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Wrote " + path(stem + ".lbm") + "\n");
+    // And the viewer's -a on a show of such a name.
+    fs::copy_file(VGASHOW, path(stem + ".run"));
+    EXPECT_EQ(shell("cd " + quote(dir) + " && ./" + stem + ".run -a " + stem + ".lbm >/dev/null 2>&1"), 0);
+    EXPECT_EQ(fs::file_size(path(stem + ".run")), fs::file_size(VGASHOW) + fs::file_size(path(stem + ".lbm")));
+}
+
+TEST_F(MkshowE2e, AFullDiskIsSaidToBeFull) {
+    fs::create_directory(path("disk"));
+    if (shell("mount -t tmpfs -o size=600k tmpfs " + quote(path("disk")) + " 2>/dev/null") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here (as root it can): the full disk is left out";
+    ASSERT_TRUE(writePng(path("photo.png"), quadrants(64, 48)));
+    std::string page = fakeViewerPage(700000);
+    ASSERT_TRUE(writeBytes(path("page.html"), std::vector<uint8_t>(page.begin(), page.end())));
+    Result web = mkshow({"--viewer", path("page.html"), "-o", path("disk/show.html"), path("photo.png")});
+    // The pieces fit, the show does not.
+    ASSERT_TRUE(writeBytes(path("disk/fill"), std::vector<uint8_t>(600 * 1024 - 16 * 1024, 'x')));
+    Result pieces = mkshow({"--viewer", VGASHOW, "-o", path("disk/show"), path("photo.png")});
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(path("disk"))) left.push_back(e.path().filename());
+    shell("umount " + quote(path("disk")));
+    EXPECT_EQ(web.status, 1);
+    EXPECT_EQ(web.err, "Cannot make " + path("disk/show.html") + ": No space left on device\n");
+    EXPECT_EQ(pieces.status, 1);
+    EXPECT_NE(pieces.err.find(": No space left on device\n"), std::string::npos) << pieces.err;
+    EXPECT_EQ(std::count(pieces.err.begin(), pieces.err.end(), '\n'), 1) << pieces.err;
+    EXPECT_EQ(left, std::vector<std::string>{"fill"});
+}
+
 TEST_F(MkshowE2e, ASignalTakesAwayWhatMkshowMadeAndEndsItAsTheSignalWould) {
     ASSERT_EQ(shell("cd " + quote(dir) + " && convert -size 3000x2000 gradient:red-blue -depth 8 big.png"), 0);
     std::vector<std::string> inputs;
@@ -191,14 +286,14 @@ TEST_F(MkshowE2e, HostileAndEnormousFilesGiveOneLineEachEvenUnderAMemoryLimit) {
     args.push_back(path("screen.gif"));
     args.push_back(path("good.png"));
     for (const std::string limit : {"", "ulimit -v 400000"}) {
-        if (!limit.empty() && !addressSpaceLimits)
-            GTEST_SKIP() << "no room for the sanitizer under ulimit -v: the runs under a limit are left out";
+        if (!limit.empty() && !addressSpaceLimits) continue;  // no room for the sanitizer's shadow
         Result r = mkshow(args, limit.empty() ? "ulimit -t 60" : limit + "; ulimit -t 60");
         EXPECT_EQ(r.status, 1) << limit << "\n" << r.err;
         EXPECT_EQ(r.err.rfind("Cannot read /dev/zero: not a file (mkshow reads pictures from files)\n", 0), 0u)
             << r.err;
         for (int i = 0; i < 4; ++i)
-            EXPECT_NE(r.err.find("Cannot read " + path("huge" + std::to_string(i) + ".png") + ": damaged PNG"),
+            EXPECT_NE(r.err.find("Cannot read " + path("huge" + std::to_string(i) + ".png") +
+                                 ": it claims 14142 × 14142 pixels in " + std::to_string(png.size()) + " bytes\n"),
                       std::string::npos)
                 << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 6) << r.err;
@@ -208,11 +303,20 @@ TEST_F(MkshowE2e, HostileAndEnormousFilesGiveOneLineEachEvenUnderAMemoryLimit) {
     // A picture that truly needs more than the limit leaves is named, and
     // the others go on: a progressive JPEG holds all its coefficients.
     ASSERT_EQ(shell("cd " + quote(dir) + " && convert -size 6000x6000 gradient:red-blue -interlace JPEG big.jpg"), 0);
-    Result r = mkshow({path("big.jpg"), path("good.png")}, "ulimit -v 200000");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "Cannot read " + path("big.jpg") + ": too large for the memory available\n1 of 2 pictures failed\n");
-    EXPECT_EQ(r.out, "Wrote " + path("good.lbm") + "\n");
+    // The same when the memory is given (the picture's coefficients are 100 MB).
+    for (const auto& [args, limit] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{path("big.jpg"), path("good.png")}, "ulimit -v 200000"},
+             {{"--memory", "50", path("big.jpg"), path("good.png")}, ""}}) {
+        if (!limit.empty() && !addressSpaceLimits) continue;
+        Result r = mkshow(args, limit);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "Cannot read " + path("big.jpg") + ": too large for the memory available\n1 of 2 pictures failed\n");
+        EXPECT_EQ(r.out, "Wrote " + path("good.lbm") + "\n");
+    }
+    Result r = mkshow({"--memory", "15", path("good.png")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "mkshow: --memory takes a number of megabytes, at least 16\n");
 }
 
 }  // namespace

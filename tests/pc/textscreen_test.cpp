@@ -128,3 +128,12 @@ TEST(TextScreen, TheCursorIsAnUnderlineWhereItBlinksOn) {
         }
     }
 }
+
+// A show's title comes as UTF-8: each character the VGA has lands in the cell
+// of its code page 437 code; other bytes show as the codes they are, as
+// before.
+TEST(TextScreen, UnicodeTextLandsAsItsCodes) {
+    TextScreen s = written("K\u00f6ln \u00bd \u03c0\n\xe9t\xe9 \u20ac");
+    EXPECT_EQ(rowText(s, 0), "K\x94ln \xab \xe3");
+    EXPECT_EQ(rowText(s, 1), "\xe9t\xe9 \xe2\x82\xac");
+}

@@ -329,7 +329,7 @@ struct KeyCase {
     std::vector<KeyPress> keys;
     std::vector<int> shown;  // the pictures, in the order they came
     bool paused;
-    bool atOnce;  // each picture after the first came straight after a key: one fade-out later
+    bool atOnce;  // each picture after the first came straight after a key: cut to at once
 };
 const std::vector<int> right = {0, 77}, left = {0, 75}, pageDown = {0, 81}, pageUp = {0, 73}, home = {0, 71},
                        f1 = {0, 59}, up = {0, 72}, escape = {27};
@@ -392,12 +392,13 @@ TEST_F(Show, KeysThatMove) {
         EXPECT_EQ(!fakePc.pokes.empty(), c.paused) << c.name;
         EXPECT_TRUE(frameIs(c.shown.back())) << c.name;
         if (c.atOnce) {
-            // Straight through the usual fade-out: the move 17 levels after the key.
+            // A cut, not the fades: the pixels go up the moment the key is
+            // read, at most a hold step (or, paused, a column) after it came.
             for (size_t i = 1; i < fakePc.frameMoves.size(); ++i) {
                 int64_t keyAt = 0;
                 for (auto& k : fakePc.keysRead)
-                    if (k.atNs < fakePc.frameMoves[i]) keyAt = k.atNs;
-                EXPECT_EQ(fakePc.frameMoves[i] - keyAt, 17 * delayNs(60)) << c.name << ", move " << i;
+                    if (k.atNs <= fakePc.frameMoves[i]) keyAt = k.atNs;
+                EXPECT_EQ(fakePc.frameMoves[i], keyAt) << c.name << ", move " << i;
             }
         }
     }

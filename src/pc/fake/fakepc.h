@@ -66,6 +66,7 @@ struct FakePc {
     bool showIsPage = false;
     bool recordPorts = true;
     ScreenChoice screenChoice;  // as chooseScreen was last given it
+    uint64_t randomSeed = 1;
 };
 extern FakePc fakePc;
 

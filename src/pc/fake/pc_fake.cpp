@@ -121,6 +121,7 @@ void exitProgram(int status) {
 
 const std::string& ownExecutablePath() { return fakePc.exePath; }
 bool showIsPage() { return fakePc.showIsPage; }
+uint64_t randomSeed() { return fakePc.randomSeed; }
 
 // Standard error is what the tests read.
 void tellFailure(const char* text) { std::fputs(text, stderr); }

@@ -1,19 +1,27 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Writes src/pc/linux/vgafont.cpp: the 256 glyphs of code page 437, 8 x 16,
-taken from the VGA fonts of Debian's console-setup (console-setup-linux,
-/usr/share/consolefonts), which come from u_vga16.bdf. Each PSF font holds a
-part of code page 437; the glyphs are looked up by Unicode, in the order of
-the fonts below (the first that has a character gives it).
+"""Writes the 256 glyphs of code page 437, 8 x 16 (the text screen's, into
+src/pc/linux/vgafont.cpp) or 8 x 8 (mkshow's captions, into
+src/mkshow/vgafont8.cpp), taken from the VGA fonts of Debian's console-setup
+(console-setup-linux, /usr/share/consolefonts), which come from u_vga16.bdf
+(the few the 8 x 8 fonts lack are the 8 x 16 ones, two rows made one). Each
+PSF font holds a part of code page 437; the glyphs are looked up by Unicode,
+in the order of the fonts below (the first that has a character gives it).
+Each table comes with the character each code shows, for text that comes
+as Unicode.
 
 Usage: src/pc/linux/make-vgafont.py > src/pc/linux/vgafont.cpp
+       src/pc/linux/make-vgafont.py 8 > src/mkshow/vgafont8.cpp
+       (DIR=folder/ to read the fonts from elsewhere)
 """
 import gzip
+import os
 import struct
 import sys
 
-FONTS = ["FullGreek-VGA16", "Lat15-VGA16", "Uni2-VGA16"]
-DIR = "/usr/share/consolefonts/"
+HEIGHT = int(sys.argv[1]) if len(sys.argv) > 1 else 16
+FONTS = [name + "-VGA%d" % HEIGHT for name in ("FullGreek", "Lat15", "Uni2")]
+DIR = os.environ.get("DIR", "/usr/share/consolefonts/")
 
 # Code page 437 as the PC's screen shows it: the control codes are glyphs too.
 LOW = "\u0000☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
@@ -26,11 +34,11 @@ def load(name):
     # PSF version 1 with a Unicode table: 16 bit entries, 0xFFFE starts
     # sequences (not used here), 0xFFFF ends a glyph's entries.
     data = gzip.open(DIR + name + ".psf.gz").read()
-    assert data[:2] == b"\x36\x04" and data[2] & 2 and data[3] == 16, name
+    assert data[:2] == b"\x36\x04" and data[2] & 2 and data[3] == HEIGHT, name
     count = 512 if data[2] & 1 else 256
-    glyphs = [data[4 + i * 16 : 4 + (i + 1) * 16] for i in range(count)]
+    glyphs = [data[4 + i * HEIGHT : 4 + (i + 1) * HEIGHT] for i in range(count)]
     table = {}
-    pos = 4 + count * 16
+    pos = 4 + count * HEIGHT
     for i in range(count):
         in_sequence = False
         while True:
@@ -45,18 +53,45 @@ def load(name):
     return table
 
 
+def lookup(tables, ch):
+    for t in tables:
+        if ch in t or ALIASES.get(ch) in t:
+            return t.get(ch) or t.get(ALIASES.get(ch, ""))
+    return None
+
+
+def halved(glyph):
+    # Two rows of the 8 x 16 glyph make one: what the 8 x 8 fonts lack.
+    return bytes(glyph[2 * i] | glyph[2 * i + 1] for i in range(8))
+
+
 def main():
+    global HEIGHT
     tables = [load(name) for name in FONTS]
+    tall = None
+    if HEIGHT != 16:
+        height, HEIGHT = HEIGHT, 16
+        tall = [load(name.replace("-VGA%d" % height, "-VGA16")) for name in FONTS]
+        HEIGHT = height
     out = sys.stdout
-    out.write(HEADER)
+    out.write(HEADER % (", ".join(FONTS), NAMES[HEIGHT][0], NAMES[HEIGHT][1], HEIGHT))
     for code, ch in enumerate(CP437):
         if code == 0:
-            glyph = bytes(16)
+            glyph = bytes(HEIGHT)
         else:
-            glyph = next(t.get(ch) or t.get(ALIASES.get(ch, "")) for t in tables if ch in t or ALIASES.get(ch) in t)
+            glyph = lookup(tables, ch)
+            if glyph is None:
+                glyph = halved(lookup(tall, ch))
         out.write("    {%s},  // %02X\n" % (", ".join("0x%02X" % b for b in glyph), code))
     out.write("};\n")
+    out.write("\n// The character of each code, as Unicode.\nconst uint16_t %sUnicode[256] = {\n" % NAMES[HEIGHT][1])
+    for row in range(0, 256, 8):
+        out.write("    %s,\n" % ", ".join("0x%04X" % ord(ch) for ch in CP437[row : row + 8]))
+    out.write("};\n")
 
+
+# The header each table includes, and the table's name.
+NAMES = {16: ("vgafont.h", "vgaFont"), 8: ("vgafont8.h", "vgaFont8")}
 
 HEADER = """\
 // SPDX-License-Identifier: X11
@@ -86,11 +121,11 @@ HEADER = """\
 // not be used in advertising or otherwise to promote the sale, use or other
 // dealings in this Software without prior written authorization from Dmitry
 // Bolkhovityanov.
-#include "vgafont.h"
+#include "%s"
 
 // Row by row, top first; the high bit is the leftmost pixel.
-const uint8_t vgaFont[256][16] = {
-""" % ", ".join(FONTS)
+const uint8_t %s[256][%d] = {
+"""
 
 if __name__ == "__main__":
     main()

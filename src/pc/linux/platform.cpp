@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/auxv.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include "bus.h"
@@ -95,6 +96,12 @@ void exitProgram(int status) {
 
 const std::string& ownExecutablePath() { return exePath; }
 bool showIsPage() { return false; }
+
+uint64_t randomSeed() {
+    uint64_t seed = 0;
+    if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != sizeof seed) seed = uint64_t(monotonicNs()) ^ uint64_t(getpid());
+    return seed;
+}
 
 void tellFailure(const char* text) {
     std::fputs(text, stderr);

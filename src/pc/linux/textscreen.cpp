@@ -25,9 +25,33 @@ static void put(TextScreen& s, uint8_t c) {
     }
 }
 
+// A character of more than one UTF-8 byte (a show's title, say) as the code
+// page 437 code that shows it; 0 when the bytes are no UTF-8 or name a
+// character the VGA has not: they then show as the code page 437 bytes they
+// are, as they always have.
+static uint8_t codeOfUtf8(const char* text, size_t length, size_t& i) {
+    uint8_t c = uint8_t(text[i]);
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : 0;
+    if (!more || i + size_t(more) >= length) return 0;
+    uint32_t cp = c & (0x3F >> more);
+    for (int k = 1; k <= more; ++k) {
+        uint8_t next = uint8_t(text[i + size_t(k)]);
+        if ((next & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (next & 0x3F);
+    }
+    for (int code = 0x80; code < 256; ++code)
+        if (vgaFontUnicode[code] == cp) {
+            i += size_t(more);
+            return uint8_t(code);
+        }
+    return 0;
+}
+
 void writeTextScreen(TextScreen& s, const char* text, size_t length) {
     for (size_t i = 0; i < length; ++i) {
         uint8_t c = uint8_t(text[i]);
+        if (c >= 0x80)
+            if (uint8_t code = codeOfUtf8(text, length, i)) c = code;
         switch (c) {
         case '\n':
             s.column = 0;

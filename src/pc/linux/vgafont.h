@@ -5,3 +5,5 @@
 #include <cstdint>
 
 extern const uint8_t vgaFont[256][16];
+// The character each code shows, as Unicode.
+extern const uint16_t vgaFontUnicode[256];

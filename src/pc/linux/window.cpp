@@ -138,6 +138,11 @@ static void handleEvent(Window& w, const SDL_Event& e) {
         pushKey(windowKey(sym, mod));
         break;
     }
+    case SDL_MOUSEBUTTONDOWN:
+        // A click pauses and resumes, as a key does (and begins the show).
+        if (e.button.button == SDL_BUTTON_LEFT) pushKey(plainKey(' '));
+        break;
+    case SDL_MOUSEWHEEL: pushKey(wheelKey(e.wheel.y, e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)); break;
     case SDL_TEXTINPUT: {
         // Ctrl and Alt chords came as key presses.
         if (plainAsciiText(e.text.text))

@@ -41,6 +41,12 @@ PcKey windowKey(SDL_Keycode sym, Uint16 mod) {
     return PcKey{};
 }
 
+PcKey wheelKey(int y, bool flipped) {
+    if (flipped) y = -y;
+    if (y == 0) return PcKey{};
+    return extendedKey(y < 0 ? scanCode::right : scanCode::left);
+}
+
 bool plainAsciiText(const char* text) {
     for (const char* c = text; *c; ++c)
         if (*c < 32 || *c >= 127) return false;

@@ -11,6 +11,10 @@
 // for (or that comes as text instead).
 PcKey windowKey(SDL_Keycode sym, Uint16 mod);
 
+// A turn of the mouse wheel: towards the person (down) the next picture,
+// away from them the one before, as Right and Left; none for a sideways one.
+PcKey wheelKey(int y, bool flipped);
+
 // Whether a text event is plain ASCII, each character a key of its own;
 // other text (accents, other scripts) has no PC code.
 bool plainAsciiText(const char* text);

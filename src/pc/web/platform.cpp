@@ -82,6 +82,13 @@ void exitProgram(int status) {
 const std::string& ownExecutablePath() { return exePath; }
 bool showIsPage() { return true; }
 
+// The page's crypto.getRandomValues, through WASI.
+uint64_t randomSeed() {
+    uint64_t seed = 0;
+    if (__wasi_random_get(reinterpret_cast<uint8_t*>(&seed), sizeof seed) != 0) seed = uint64_t(monotonicNs());
+    return seed;
+}
+
 // Standard error is shown on the page.
 void tellFailure(const char* text) { std::fputs(text, stderr); }
 

@@ -31,6 +31,14 @@ void chooseScreen(const ScreenChoice&) {}
 // The window's title is the page's, while the show runs.
 void setShowTitle(const char* title) {
     std::snprintf(pageScreen.title, sizeof pageScreen.title, "%s", title);
+    // A long caption is cut between characters, not in one.
+    size_t n = std::strlen(pageScreen.title), lead = n;
+    while (lead > 0 && (uint8_t(pageScreen.title[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead > 0) {
+        uint8_t c = uint8_t(pageScreen.title[lead - 1]);
+        size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (lead - 1 + length > n) pageScreen.title[lead - 1] = '\0';
+    }
     ++pageScreen.titleChanges;
 }
 

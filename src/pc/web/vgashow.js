@@ -16,6 +16,7 @@
 (() => {
     const consoleText = document.getElementById("console");
     const canvas = document.getElementById("screen");
+    const spoken = document.getElementById("spoken");
     const context = canvas.getContext("2d", { alpha: false });
     // The frame through the DAC, 320 x 200, on a canvas of its own; the
     // screen's canvas has a device pixel for each screen pixel of the 4:3
@@ -191,6 +192,10 @@
             view().setUint32(out, n, true);
             return ok;
         },
+        random_get(buffer, length) {
+            crypto.getRandomValues(bytes(buffer, length));
+            return ok;
+        },
         proc_exit(status) { throw new ProgramExit(status); },
     };
 
@@ -283,6 +288,10 @@
             program.titles = titles;
             const title = bytes(at + 64779, 256);
             document.title = decoder.decode(title.subarray(0, title.indexOf(0)));
+            // The picture's number and caption (drawn into its pixels) for
+            // screen readers too.
+            canvas.setAttribute("aria-label", document.title);
+            spoken.textContent = document.title;
         }
         if (view().getUint32(at, true) === program.drawn) return false;
         if (!program.frameAsked) {
@@ -516,6 +525,18 @@
             }, 300);
         }
     });
+
+    // The wheel moves a picture on (down) or back (up), as Right and Left; a
+    // touchpad's many small steps add up to one picture a notch's worth.
+    let wheeled = 0;
+    addEventListener("wheel", (e) => {
+        if (mode !== 0x13 || e.ctrlKey) return;
+        e.preventDefault();
+        wheeled += e.deltaMode === 0 ? e.deltaY : e.deltaY * 100;
+        if (Math.abs(wheeled) < 100) return;
+        input([0, wheeled > 0 ? 77 : 75]);
+        wheeled = 0;
+    }, { passive: false });
 
     // The person's own pictures: the FORMs the show reads, whole and back to
     // back, from the start of each file, as a self-contained show carries
