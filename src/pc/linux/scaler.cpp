@@ -119,11 +119,29 @@ ScreenRect scalePicture(const AxisMap& columns, const AxisMap& rows, const uint3
         for (int sx = left; sx < right; ++sx) {
             size_t kx = size_t(sx - columns.offset);
             int rx = columns.first[kx], nx = columns.count[kx];
+            const uint32_t* at = picture + size_t(ry) * size_t(stride) + size_t(rx);
             if (nx == 1 && ny == 1) {
-                out[sx] = picture[size_t(ry) * size_t(stride) + size_t(rx)];
+                out[sx] = *at;
                 continue;
             }
             const int* wx = columns.weights.data() + columns.weightAt[kx];
+            // A line between two picture pixels, the most of the blends:
+            // two colours by their shares, or the one they both have.
+            if (nx + ny == 3) {
+                uint32_t a = at[0], b = nx == 2 ? at[1] : at[stride];
+                if (a == b) {
+                    out[sx] = a;
+                    continue;
+                }
+                uint32_t wa = uint32_t(nx == 2 ? wx[0] : wy[0]), wb = uint32_t(nx == 2 ? wx[1] : wy[1]);
+                uint32_t total = wa + wb;
+                auto mix = [&](int shift) {
+                    uint32_t l = wa * light.linear[a >> shift & 0xFF] + wb * light.linear[b >> shift & 0xFF];
+                    return uint32_t(light.encoded[(l + total / 2) / total]) << shift;
+                };
+                out[sx] = 0xFF000000u | mix(16) | mix(8) | mix(0);
+                continue;
+            }
             int64_t sum[3] = {0, 0, 0};
             for (int j = 0; j < ny; ++j) {
                 const uint32_t* from = picture + size_t(ry + j) * size_t(stride) + size_t(rx);
