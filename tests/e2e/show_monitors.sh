@@ -73,10 +73,12 @@ for monitor in 0 1; do
     shoot "$other" "$work/other.ppm" && "$checkerboard" "$work/other.ppm" 1 >/dev/null 2>&1 &&
         fail "--display $monitor: the other monitor shows the picture too"
     kill "$showPid"
+    showStatus "$work/on$monitor" 15 >/dev/null
 done
 
 startShow "$work/none" env -u DISPLAY WAYLAND_DISPLAY=wayland-two "$vgashow" --display 2 "$work/four.iff"
 waitUntil 60 grep -q "^vgashow: there is no display 2 (the displays are 0 to 1)$" "$work/none.err" ||
     fail "--display 2: $(cat "$work/none.err")"
 kill "$showPid"
+showStatus "$work/none" 15 >/dev/null
 echo "--display chooses the monitor"
