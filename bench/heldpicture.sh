@@ -3,7 +3,9 @@
 # benchmark's folder: a private Xvfb where there is one (tests/e2e/xserver.sh),
 # and in any case the work folder, processes and tmux server of
 # tests/e2e/work.sh; the picture to hold in $picture (a real one, or one made
-# here); and cpuTicks, the CPU a process has used.
+# here), and a picture whose colours cycle in $cycling (empty without the
+# real pictures); cpuTicks, the CPU a process has used. VGASHOW_PICTURES
+# names the real pictures where they do not lie beside the clone.
 e2e=$here/../../tests/e2e
 if command -v Xvfb >/dev/null; then
     . "$e2e/xserver.sh"
@@ -11,7 +13,10 @@ else
     . "$e2e/work.sh"
 fi
 
-real=$here/../../../shared/pictures/secondreality/LENS__MONSTER.LBM
+pictures=${VGASHOW_PICTURES:-$here/../../../shared/pictures}
+real=$pictures/secondreality/LENS__MONSTER.LBM
+cycling=$pictures/pydpainter/iff_pics__RaytracedLoRes.iff
+[ -f "$cycling" ] || cycling=""
 if [ -f "$real" ]; then
     picture=$real
 else

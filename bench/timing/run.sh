@@ -5,7 +5,7 @@
 # show, and allocations per picture. Usage: run.sh build-dir
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-pictures=$here/../../../shared/pictures/secondreality
+pictures=${VGASHOW_PICTURES:-$here/../../../shared/pictures}/secondreality
 echo "cores: $(nproc)"
 if [ ! -d "$pictures" ] || ! command -v Xvfb >/dev/null; then
     echo "(no Xvfb or no $pictures: timing without a window, nothing else)"

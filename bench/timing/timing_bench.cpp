@@ -32,30 +32,36 @@ int main() {
     int64_t start = monotonicNs();
     delayMs(0);
     std::printf("calibration              %.1f ms, loopsPerMs %u\n", (monotonicNs() - start) / 1e6, loopsPerMs);
-    // A delay returns up to one slice of the bus before its virtual end; what
-    // follows it on the screen waits that lead out first (busCatchUp), so
-    // that moment is the delay as seen.
-    const struct { int ms, runs; } requests[] = {{1, 1000}, {60, 100}, {100, 60}, {1000, 10}};
+    // A delay returns before its virtual end (the bus runs ahead while the
+    // show only counts); what follows it on the screen waits that lead out
+    // first (busCatchUp), so that moment is the delay as seen. Writes within
+    // a display frame (1/70 s) of one that waited go with it: 1 ms delays are
+    // seen twenty at a time.
+    const struct { int ms, group, runs; } requests[] = {{1, 20, 100}, {60, 1, 100}, {100, 1, 60}, {1000, 1, 10}};
     for (auto r : requests) {
         std::vector<double> seen, returned;
         seen.reserve(size_t(r.runs));
         returned.reserve(size_t(r.runs));
-        delayMs(uint16_t(r.ms));
+        for (int k = 0; k < r.group; ++k) delayMs(uint16_t(r.ms));
         busCatchUp();
         int64_t t = monotonicNs();
+        const double requestedNs = r.ms * r.group * 1e6;
         for (int i = 0; i < r.runs; ++i) {
-            delayMs(uint16_t(r.ms));
+            for (int k = 0; k < r.group; ++k) delayMs(uint16_t(r.ms));
             int64_t back = monotonicNs();
             busCatchUp();
             int64_t now = monotonicNs();
-            returned.push_back((back - t) / (r.ms * 1e6));
-            seen.push_back((now - t) / (r.ms * 1e6));
+            returned.push_back((back - t) / requestedNs);
+            seen.push_back((now - t) / requestedNs);
             t = now;
         }
         char what[40];
-        std::snprintf(what, sizeof what, "delayMs(%d)", r.ms);
+        if (r.group > 1)
+            std::snprintf(what, sizeof what, "delayMs(%d) x%d", r.ms, r.group);
+        else
+            std::snprintf(what, sizeof what, "delayMs(%d)", r.ms);
         report(what, seen);
-        std::snprintf(what, sizeof what, "delayMs(%d) returned", r.ms);
+        std::strcat(what, " returned");
         report(what, returned);
     }
     setVideoMode(0x13);

@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The web show against the native one: the page's and the module's sizes,
-# the page's CPU while a picture is held, and the time from the start key to
+# the page's CPU and wake-ups while a picture is held, paused and cycling
+# (measure.mjs), and the time from the start key to
 # the first picture at full brightness in both. The native show draws through
 # SDL's dummy driver, which saves every frame it presents; its last frame of
 # the fade in is the picture at full brightness. Usage: run.sh build-dir
@@ -18,6 +19,15 @@ ppmrainbow -width=1600 -height=1200 red yellow green cyan blue magenta red | pnm
 ppmpat -randomseed=2 -tartan 1600 1200 | pnmtopng >"$work/b.png"
 "$build/mkshow" -o "$work/show.html" "$work/a.png" "$work/b.png" >/dev/null || exit 1
 "$build/mkshow" -o "$work/show" "$work/a.png" "$work/b.png" >/dev/null || exit 1
+# A picture whose colours cycle, as it is (the real pictures, where they are).
+cycling=${VGASHOW_PICTURES:-$here/../../../shared/pictures}/pydpainter/iff_pics__RaytracedLoRes.iff
+if [ -f "$cycling" ]; then
+    cat "$cycling" "$cycling" >"$work/cycling.iff"
+    "$build/mkshow" -o "$work/cycling.html" "$work/cycling.iff" >/dev/null || exit 1
+else
+    echo "(no $cycling: cycling not measured)"
+    cycling=""
+fi
 core=$(stat -c %s "$build/vgashow")
 tail -c +$((core + 1)) "$work/show" >"$work/pictures.iff"
 "$build/iffshot" "$work/pictures.iff" 0 "$work/first.ppm" >/dev/null || exit 1
@@ -49,4 +59,4 @@ for run in $(seq $runs); do
 done
 echo "native: start key to first picture at full brightness:$times ms (median $(echo $times | tr ' ' '\n' | sort -n |
     sed -n "$(((runs + 1) / 2))p"))"
-node "$here/measure.mjs" "$work/show.html" "$work/first.ppm" $runs
+node "$here/measure.mjs" "$work/show.html" "$work/first.ppm" $runs ${cycling:+"$work/cycling.html"}

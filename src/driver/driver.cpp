@@ -13,6 +13,7 @@
 #include "keys.h"
 #include "options.h"
 #include "pc.h"
+#include "safetext.h"
 #include "selfexe.h"
 #include "show.h"
 
@@ -44,7 +45,8 @@ static const char* lostWithoutOwnFile(int argc, char** argv, int first) {
 [[noreturn]] static void cannotReadOwnFile(const char* exe, int why, const char* lost) {
     char text[PATH_MAX + 200];
     if (*exe)
-        std::snprintf(text, sizeof text, "Cannot read its own file %s (%s): %s\n", exe, std::strerror(why), lost);
+        std::snprintf(text, sizeof text, "Cannot read its own file %s (%s): %s\n", safeText(exe).c_str(),
+                      std::strerror(why), lost);
     else
         std::snprintf(text, sizeof text, "Cannot find its own file (is /proc mounted?): %s\n", lost);
     tellFailure(text);
@@ -132,7 +134,7 @@ int vgashowMain(int argc, char** argv) {
             std::snprintf(text, sizeof text,
                           "No pictures are appended to %s: add some with \"%s -a PICTURE.lbm...\", "
                           "or make a show with mkshow\n",
-                          exe, exe);
+                          safeText(exe).c_str(), safeText(exe).c_str());
         tellFailure(text);
         exitProgram(2);
     }
@@ -148,6 +150,17 @@ int vgashowMain(int argc, char** argv) {
     if (!stream) failExit(exe);
     fseeko(stream, 0, SEEK_END);
     int64_t dataEnd = ftello(stream);
+    // Stripped (-c) while the introduction waited: it says so rather than
+    // end as if it had shown them.
+    if (dataEnd - coreLength < 4) {
+        std::fclose(stream);
+        char text[2 * PATH_MAX + 200];
+        std::snprintf(text, sizeof text,
+                      "No pictures are appended to %s any more: it was stripped while the show waited for a key\n",
+                      safeText(exe).c_str());
+        tellFailure(text);
+        exitProgram(2);
+    }
     sourceOfFile(source, stream, exe);
     if (!seekSource(source, coreLength)) {
         closeSource(source);

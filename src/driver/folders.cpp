@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "naturalorder.h"
+#include "safetext.h"
 
 // The form types the reader shows; the FORM's own first four bytes are not
 // looked at, as the reader does not look at them.
@@ -28,7 +29,7 @@ static bool isPicture(const std::string& path) {
 static void addFolder(const std::string& path, ShowFiles& files) {
     DIR* dir = opendir(path.c_str());
     if (!dir) {
-        files.failures += "Cannot open " + path + ": " + std::strerror(errno) + "\n";
+        files.failures += "Cannot open " + safeText(path) + ": " + std::strerror(errno) + "\n";
         return;
     }
     files.anyFolderOpened = true;
@@ -42,7 +43,8 @@ static void addFolder(const std::string& path, ShowFiles& files) {
     for (const std::string& name : names)
         if (isPicture(prefix + name)) files.paths.push_back(prefix + name);
     if (files.paths.size() == before)
-        files.failures += path + ": no IFF pictures in this folder (FORM PBM or ILBM); mkshow converts photos\n";
+        files.failures +=
+            safeText(path) + ": no IFF pictures in this folder (FORM PBM or ILBM); mkshow converts photos\n";
 }
 
 ShowFiles showFiles(int count, char** arguments) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "safetext.h"
+
 // What --help says is what man/vgashow.1 says: a test compares the options,
 // keys and statuses of the two.
 const char helpText[] =
@@ -129,7 +131,8 @@ int answerConventions(int argc, char** argv) {
     if (first == argc || std::strcmp(argv[first - 1], "--") == 0) return -1;
     arg = argv[first];
     if (arg[0] != '-' || arg[1] == '\0') return -1;
+    const std::string name = safeText(arg);
     std::fprintf(stderr, "vgashow: unknown option %s (vgashow --help lists them; a file named %s is given as ./%s)\n",
-                 arg, arg, arg);
+                 name.c_str(), name.c_str(), name.c_str());
     return 2;
 }

@@ -23,6 +23,7 @@
 #include "cycle.h"
 #include "dac.h"
 #include "iff.h"
+#include "safetext.h"
 #include "selfexe.h"
 
 namespace {
@@ -45,8 +46,10 @@ const char usage[] =
     "  --help, -h     this text\n"
     "  --version      the version and the licence\n";
 
+// Its messages hold names and arguments as given: made safe for a terminal
+// whole, as nothing else in them is a control.
 int fail(const std::string& message) {
-    fprintf(stderr, "iffshot: %s\n", message.c_str());
+    fprintf(stderr, "iffshot: %s\n", safeText(message).c_str());
     return 1;
 }
 
@@ -260,7 +263,7 @@ int main(int argc, char** argv) {
     // The picture is written all the same: it is what the show would put on
     // the screen.
     std::string message = pictureMessage(path.c_str(), index, ReadStatus::formRead, report);
-    if (!message.empty()) fprintf(stderr, "iffshot: %s\n", message.c_str());
+    if (!message.empty()) fprintf(stderr, "iffshot: %s\n", safeText(message).c_str());
     if (frame > 0 && animation.frameCount == 0)
         return fail("FORM " + std::to_string(index) + " of " + path + " is a still picture: it has only frame 0");
     for (long f = 0; f < frame; ++f)

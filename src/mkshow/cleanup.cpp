@@ -13,10 +13,9 @@
 #include <unistd.h>
 
 #include "doomed.h"
+#include "endingsignals.h"
 
 namespace {
-
-const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
 
 char folder[PATH_MAX];
 std::string partial;  // the one registered with doomFile; the handler reads the list only
@@ -68,18 +67,19 @@ void installCleanup() {
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigfillset(&action.sa_mask);
-    for (int sig : signals) {
+    forEachEndingSignal([&](int sig) {
         struct sigaction old;
         // A signal ignored by whoever started mkshow stays ignored.
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
         sigaction(sig, &action, nullptr);
-    }
+    });
+    // Past the file size limit a write fails (EFBIG) and is said as any
+    // failed write, its partial file removed.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 static void maskSignals(int how) {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : signals) sigaddset(&set, sig);
+    sigset_t set = endingSignalSet();
     pthread_sigmask(how, &set, nullptr);
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What mkshow has made and not finished goes when SIGTERM, SIGINT, SIGHUP or
-// SIGPIPE ends it: its working folder with all inside it, the partial file
-// beside an output, the viewer it runs; then it ends as the signal would.
+// What mkshow has made and not finished goes when a signal ends it (any whose
+// default ends the process, files/endingsignals.h): its working folder with
+// all inside it, the partial file beside an output, the viewer it runs; then
+// it ends as the signal would. SIGXFSZ is ignored: the write fails instead.
 // Only the main thread takes these signals (the others block them), so a
 // name set here never changes under the handler's feet.
 #include <sys/types.h>

@@ -112,12 +112,13 @@ Inputs inputsOf(const std::vector<InputFile>& files, const std::vector<std::stri
 std::string showRefusal(const std::string& show, const std::string& target, const std::string& viewer, bool webShow,
                         bool force, const Inputs& inputs) {
     struct stat st;
+    bool there = stat(target.c_str(), &st) == 0;
     // A show among its own pictures is made anew of them, beside it and
     // renamed over it as any show; any other input is never written over.
-    bool remade = !webShow && isShow(target, viewer);
+    // Only a file is looked into: a FIFO would keep the look waiting.
+    bool remade = !webShow && there && S_ISREG(st.st_mode) && isShow(target, viewer);
     if (!remade && (isInput(show, inputs) || isInput(target, inputs))) return "it is one of the pictures";
     if (sameFile(show, viewer)) return "it is the viewer itself";
-    bool there = stat(target.c_str(), &st) == 0;
     if (there && S_ISDIR(st.st_mode)) return "it is a folder";
     // A FIFO or a device is no show, and looking inside one could wait for ever.
     if (there && !S_ISREG(st.st_mode)) return "it is not a file";

@@ -91,31 +91,33 @@ void releaseSignals();
 
 // The timer bus. The machine is an emulated PC of fixed speed: every reading
 // of the reference byte or of tickCount is one bus cycle of virtual time, and
-// tickCount counts whole 65,536 / 1,193,182 s periods of that time. The bus
-// runs in slices, as an emulator does: virtual time may run ahead of the real
-// clock by up to one slice (about 1 ms); the reading that ends a slice calls
-// busSliceEnd, where the platform waits until its clock has caught up. So the
+// tickCount counts whole 65,536 / 1,193,182 s periods of that time. While the
+// show only counts, virtual time runs ahead of the real clock as far as it
+// goes; where the show does something a person can see or that depends on
+// the outside, the platform waits until its clock has caught up: before a
+// write to the screen (the DAC, the frame buffer, a mode, the console; the
+// writes of the display frame that one begins go without a wait each,
+// busCatchUp), at a key test (until the test's moment, or until a key comes)
+// and at the end. So the
 // design's counted busy waits last what they were calibrated to, however
-// fast the CPU, and cost almost nothing while they wait. A reading is an add
-// and a compare, inline, calling nothing of the program.
+// fast the CPU, and a held picture costs a sleep at each look at the
+// keyboard. A reading is an add, inline, calling nothing of the program.
 struct BusClock {
-    int64_t virtualNs = 0;           // virtual time since start
-    int64_t cycleNs = 1000;          // one bus cycle
-    int64_t sliceEndNs = INT64_MAX;  // the reading that reaches it ends the slice
-    int64_t syncedNs = 0;            // virtual time at the last slice end
+    int64_t virtualNs = 0;   // virtual time since start
+    int64_t cycleNs = 1000;  // one bus cycle
+    int64_t syncedNs = 0;    // virtual time the real clock has been seen to reach
+    int64_t frameEndNs = 0;  // writes before it show in the frame of the last one waited for
 };
 extern BusClock busClock;
 extern uint8_t referenceByte;  // the IVT's first byte; read, never written
 
-// The end of a slice: the one place a platform waits (the web platform
-// yields to the browser here). Ctrl-C is also noticed here, so it acts
-// within a slice wherever the show is.
-void busSliceEnd();
+// Before a write the user sees, where the real clock has not yet reached it
+// and it begins a display frame: the platform waits for its moment there
+// (the web platform yields to the browser), and the frame runs from it. Only
+// Ctrl-C cuts the wait short, and it is acted on here too.
+void busSync();
 
-inline void busCycle() {
-    busClock.virtualNs += busClock.cycleNs;
-    if (busClock.virtualNs >= busClock.sliceEndNs) busSliceEnd();
-}
+inline void busCycle() { busClock.virtualNs += busClock.cycleNs; }
 
 inline int64_t monotonicNs() {
     timespec ts;

@@ -9,6 +9,7 @@
 #include "formcheck.h"
 #include "lock.h"
 #include "pc.h"
+#include "safetext.h"
 #include "say.h"
 #include "scratch.h"
 #include "selfexe.h"
@@ -24,7 +25,7 @@ static bool appendOne(const char* path, FILE* target, bool& appended) {
     appended = false;
     FILE* source = std::fopen(path, "rb");
     if (!source) {
-        say(stderr, "Cannot read %s: %s\n", path, std::strerror(errno));
+        say(stderr, "Cannot read %s: %s\n", safeText(path).c_str(), std::strerror(errno));
         return true;
     }
     bool wrap = false;
@@ -32,11 +33,11 @@ static bool appendOne(const char* path, FILE* target, bool& appended) {
     case Holds::picture: break;
     case Holds::largePage: wrap = true; break;
     case Holds::noPicture:
-        say(stderr, "Cannot append %s: not an IFF picture (mkshow converts photos)\n", path);
+        say(stderr, "Cannot append %s: not an IFF picture (mkshow converts photos)\n", safeText(path).c_str());
         std::fclose(source);
         return true;
     case Holds::unreadable:
-        say(stderr, "Cannot read %s: %s\n", path, std::strerror(errno));
+        say(stderr, "Cannot read %s: %s\n", safeText(path).c_str(), std::strerror(errno));
         std::fclose(source);
         return true;
     }
@@ -45,7 +46,7 @@ static bool appendOne(const char* path, FILE* target, bool& appended) {
     // FORM's type), so the show walks over it as over any FORM.
     struct stat st;
     if (wrap && (fstat(fileno(source), &st) != 0 || st.st_size > off_t(UINT32_MAX))) {
-        say(stderr, "Cannot read %s: %s\n", path, std::strerror(errno ? errno : EFBIG));
+        say(stderr, "Cannot read %s: %s\n", safeText(path).c_str(), std::strerror(errno ? errno : EFBIG));
         std::fclose(source);
         return true;
     }
@@ -69,7 +70,7 @@ static bool appendOne(const char* path, FILE* target, bool& appended) {
         return false;
     }
     if (copied == Copied::readFailed) {
-        say(stderr, "Cannot read %s: %s\n", path, std::strerror(why));
+        say(stderr, "Cannot read %s: %s\n", safeText(path).c_str(), std::strerror(why));
         return cutBackTo(target, mark);
     }
     appended = true;
@@ -78,8 +79,10 @@ static bool appendOne(const char* path, FILE* target, bool& appended) {
 
 // The executable's new content (its old bytes, then each picture file) is
 // built in a fresh file beside it, which replaces it whole at the end; until
-// then the executable is exactly as it was. The exit status.
-static int append(const char* exePath, int fileCount, char** files) {
+// then the executable is exactly as it was. The exit status; *changed when
+// the executable took any picture.
+static int append(const char* exePath, int fileCount, char** files, bool* changed) {
+    *changed = false;
     const std::string exe = exePath;
     // Held until the new executable is in place: a second run waits for it
     // and then appends to the new file, not to a stale copy.
@@ -92,7 +95,7 @@ static int append(const char* exePath, int fileCount, char** files) {
     const off_t oldSize = ok ? ftello(next.stream) : 0;
     bool allAppended = true;
     for (int i = 0; i < fileCount && ok; i++) {
-        say(stdout, "Appending File %s to %s\n", files[i], exePath);
+        say(stdout, "Appending File %s to %s\n", safeText(files[i]).c_str(), safeText(exePath).c_str());
         bool appended;
         ok = appendOne(files[i], next.stream, appended);
         allAppended = allAppended && appended;
@@ -107,18 +110,22 @@ static int append(const char* exePath, int fileCount, char** files) {
         next.stream = nullptr;
     }
     if (ok) ok = putScratchInPlace(next.path, exe);
+    *changed = ok;
     if (!ok) {
         const char* why = std::strerror(errno);
         dropScratch(next);
-        say(stderr, "Cannot append to %s: %s\n", exePath, why);
+        say(stderr, "Cannot append to %s: %s\n", safeText(exePath).c_str(), why);
     }
     if (old) std::fclose(old);
     return ok && allAppended ? 0 : 1;
 }
 
+// "Done" says that the pictures went in: it follows a run that appended
+// any, or that was asked nothing it could not do, and no other.
 void appendMode(const char* exePath, int32_t coreLength, int fileCount, char** files) {
     say(stdout, "Executable size=%ld\n", long(coreLength));
-    int status = append(exePath, fileCount, files);
-    say(stdout, "Done              \n");
+    bool changed;
+    int status = append(exePath, fileCount, files, &changed);
+    if (changed || status == 0) say(stdout, "Done              \n");
     exitProgram(status);
 }

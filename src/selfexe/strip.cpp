@@ -9,6 +9,7 @@
 #include "lock.h"
 #include "pc.h"
 #include "replace.h"
+#include "safetext.h"
 #include "say.h"
 #include "scratch.h"
 #include "selfexe.h"
@@ -118,7 +119,7 @@ static int strip(const char* exePath, int32_t coreLength) {
             std::fclose(source);
         else if (exeFd >= 0)
             close(exeFd);
-        say(stderr, "Cannot read %s: %s\n", exePath, why);
+        say(stderr, "Cannot read %s: %s\n", safeText(exePath).c_str(), why);
         return 1;
     }
     std::string why;
@@ -137,7 +138,7 @@ static int strip(const char* exePath, int32_t coreLength) {
         dropScratch(tmpName);
         std::fclose(source);
         if (copied == Copied::readFailed)
-            say(stderr, "Cannot read %s: %s\n", exePath, reason);
+            say(stderr, "Cannot read %s: %s\n", safeText(exePath).c_str(), reason);
         else
             say(stderr, "Cannot write view.tmp: %s\n", reason);
         return 1;
@@ -147,13 +148,14 @@ static int strip(const char* exePath, int32_t coreLength) {
     say(stdout, "Removing old executable...\n");
     if (!canReplace(exe)) {
         keepOnSignal(tmpName);
-        say(stderr, "Cannot remove %s: %s; %s\n", exePath, std::strerror(errno), keptNote);
+        say(stderr, "Cannot remove %s: %s; %s\n", safeText(exePath).c_str(), std::strerror(errno), keptNote);
         status = 1;
     } else {
         say(stdout, "Renaming temporary file as new executable...\n");
         if (!moveViewTmpOver(exe, exeStat, target)) {
             keepOnSignal(tmpName);
-            say(stderr, "Cannot rename view.tmp to %s: %s; %s\n", exePath, std::strerror(errno), keptNote);
+            say(stderr, "Cannot rename view.tmp to %s: %s; %s\n", safeText(exePath).c_str(), std::strerror(errno),
+                keptNote);
             status = 1;
         }
     }
@@ -164,7 +166,7 @@ static int strip(const char* exePath, int32_t coreLength) {
 
 void stripMode(const char* exePath, int32_t coreLength) {
     say(stdout, "Executable size=%ld\n", long(coreLength));
-    say(stdout, "Copying executable core %s to temporary file view.tmp...\n", exePath);
+    say(stdout, "Copying executable core %s to temporary file view.tmp...\n", safeText(exePath).c_str());
     int status = strip(exePath, coreLength);
     say(stdout, "Done               \n");
     exitProgram(status);

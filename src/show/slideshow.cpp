@@ -12,6 +12,7 @@
 #include "keys.h"
 #include "pc.h"
 #include "pictures.h"
+#include "safetext.h"
 #include "show.h"
 
 void* (*pictureAllocator)(size_t count, size_t size) = std::calloc;
@@ -73,12 +74,12 @@ static FILE* openForReading(const char* path) {
         file = nullptr;
         why = EISDIR;
     }
-    if (!file) std::fprintf(stderr, "Cannot open %s: %s\n", path, std::strerror(why));
+    if (!file) std::fprintf(stderr, "Cannot open %s: %s\n", safeText(path).c_str(), std::strerror(why));
     return file;
 }
 
 static void sayNotPicture(const char* path) {
-    std::fprintf(stderr, "%s: not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n", path);
+    std::fprintf(stderr, "%s: not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n", safeText(path).c_str());
 }
 
 // Opens files[i] into fileSource; false when it cannot be opened or holds no
@@ -97,7 +98,7 @@ static bool openFile(size_t i) {
     f.index = indexPictures(fileSource, false, 0);
     if (!f.index.complete || !f.index.starts.empty()) return true;
     if (fileSource.readError)
-        std::fprintf(stderr, "Cannot read %s: %s\n", f.path, std::strerror(fileSource.readError));
+        std::fprintf(stderr, "Cannot read %s: %s\n", safeText(f.path).c_str(), std::strerror(fileSource.readError));
     else
         sayNotPicture(f.path);
     f.failed = show.anyFailed = true;
@@ -168,7 +169,7 @@ static bool targetOf(KeyAction action, size_t* file, int* picture, bool say) {
         if (f.shown && !f.index.complete) {
             if (say)
                 std::fprintf(stderr, "Cannot go back in %s: a pipe cannot be read again\n",
-                             f.path ? f.path : show.source->name);
+                             safeText(f.path ? f.path : show.source->name).c_str());
             return false;
         }
     }
@@ -305,18 +306,25 @@ static void indexAllFiles() {
 // "holiday — 3 of 12": the show's or the file's name, the picture on the
 // screen and how many there are (not known ahead in a pipe).
 // Into a buffer of the show's own: nothing is allocated a picture but the
-// picture.
+// picture (the name, made safe to show, once a file).
 // The picture's caption follows, where it has one, for those who cannot read
 // it off the picture (screen readers).
 static const char* titleOf(const ShowFile& f, const char* caption) {
     static char title[512];
+    static const char* madeSafe = nullptr;
+    static std::string safeName;
     const char* name = f.path ? f.path : show.source->name;
     if (const char* slash = std::strrchr(name, '/'); slash && slash[1]) name = slash + 1;
+    if (name != madeSafe) {
+        safeName = safeText(name);
+        madeSafe = name;
+    }
     int n;
     if (f.index.complete)
-        n = std::snprintf(title, sizeof title, "%s \u2014 %d of %zu", name, show.current + 1, f.index.starts.size());
+        n = std::snprintf(title, sizeof title, "%s \u2014 %d of %zu", safeName.c_str(), show.current + 1,
+                          f.index.starts.size());
     else
-        n = std::snprintf(title, sizeof title, "%s \u2014 %d", name, show.current + 1);
+        n = std::snprintf(title, sizeof title, "%s \u2014 %d", safeName.c_str(), show.current + 1);
     if (*caption && n > 0 && size_t(n) < sizeof title)
         std::snprintf(title + n, sizeof title - size_t(n), " \u2014 %s", caption);
     return title;
@@ -375,13 +383,14 @@ static void speak(ShowFile& f, long formIndex, ReadStatus status, const PictureR
     const ByteSource& s = *show.source;
     if (s.readError) {
         // The data ended there: that, not the cut, is the news.
-        if (!f.saidReadError) std::fprintf(stderr, "Cannot read %s: %s\n", s.name, std::strerror(s.readError));
+        if (!f.saidReadError)
+            std::fprintf(stderr, "Cannot read %s: %s\n", safeText(s.name).c_str(), std::strerror(s.readError));
         f.saidReadError = true;
         show.anyFailed = true;
         return;
     }
     if (status == ReadStatus::cannotGoBack) show.anyFailed = true;
-    std::string message = pictureMessage(s.name, formIndex, status, report);
+    std::string message = pictureMessage(safeText(s.name).c_str(), formIndex, status, report);
     if (formIndex >= f.formsSpoken && !message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
     if (formIndex >= f.formsSpoken) f.formsSpoken = formIndex + 1;
 }
@@ -441,7 +450,8 @@ static void runShow() {
             if (show.selfContained && sourceTell(*show.source) > show.dataEnd - 4) {
                 if (show.choices.once && (end == KeyAction::none || end == KeyAction::next)) break;
                 if (!seekSource(*show.source, show.coreLength)) {
-                    std::fprintf(stderr, "Cannot go back to the first picture in %s\n", show.source->name);
+                    std::fprintf(stderr, "Cannot go back to the first picture in %s\n",
+                                 safeText(show.source->name).c_str());
                     break;
                 }
                 formIndex = 0;

@@ -241,8 +241,8 @@ TEST_F(Driver, SelfContainedShowOver2GiB) {
     EXPECT_EQ(std::memcmp(fakePc.frameBuffer, testPixels(2).data(), 64000), 0);
 }
 
-// Ctrl-C is noticed at the end of the bus's slice, wherever the show stands:
-// in the calibration, a fade, the hold, a pause.
+// Ctrl-C ends the show at its moment, wherever the show stands: in the
+// calibration, a fade, the hold, a pause.
 TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
     struct Case {
         const char* where;
@@ -272,7 +272,8 @@ TEST_F(Driver, CtrlCDuringTheShowSetsTextModeAndEndsWithZero) {
         EXPECT_EQ(r.status, 0) << c.where;
         EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03})) << c.where;
         EXPECT_GE(fakePc.modeSets.back().atNs, c.atNs) << c.where;
-        EXPECT_LE(fakePc.modeSets.back().atNs, c.atNs + 1'000'000) << c.where;
+        // Nothing waited after it: the clock stands where it came.
+        EXPECT_EQ(fakePc.realNs - fakePc.epochNs, c.atNs) << c.where;
         EXPECT_EQ(!fakePc.pokes.empty(), c.pause) << c.where;
         EXPECT_TRUE(fakePc.scriptedKeys.empty()) << c.where;
     }
@@ -297,6 +298,25 @@ TEST_F(Driver, CtrlCInFileModeTakesTheDefaultAction) {
     std::free(inUse);
     EXPECT_TRUE(killed);
     EXPECT_EQ(modes(), std::vector<int>{0x13});  // nothing restores the text mode
+}
+
+// Names reach the terminal made safe, as ls -b shows them: a name cannot set
+// the terminal's title, clear it or colour it, and each failure stays one
+// line; the window's title gets the same.
+TEST_F(Driver, NamesAreMadeSafeForTheTerminal) {
+    const std::string hostile = "x\033]0;PWNED\007\033[2J\033[31mRED";
+    const std::string shown = "x\\033]0;PWNED\\a\\033[2J\\033[31mRED";
+    const std::string picture = writeTempFile(name("pic") + hostile + ".lbm", testForm(0));
+    const std::string photo = writeTempFile(name("two\nlines") + ".jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J'});
+    const std::string missing = "/nonexistent/" + hostile + ".lbm";
+    Outcome r = run({missing, photo, picture});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot open /nonexistent/" + shown + ".lbm: No such file or directory\n" +
+                         tempPath(name("two\\nlines")) +
+                         ".jpg: not an IFF picture (FORM PBM or ILBM); mkshow converts photos\n");
+    ASSERT_FALSE(fakePc.titles.empty());
+    const std::string base = tempPath(name("pic")).substr(std::string(::testing::TempDir()).size());
+    EXPECT_EQ(fakePc.titles.front().text, base + shown + ".lbm \u2014 1 of 1");
 }
 
 // File mode shows every file given, in order, once: a file that cannot be

@@ -198,4 +198,48 @@ done
 tmux -S "$sock" send-keys Escape
 for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "Escape after SIGWINCH did not end the show"
+
+# A dumb terminal (TERM=dumb) gets plain lines: no picture, no alternate
+# screen, one line saying so.
+typeLine "clear; TERM=dumb ./show blocks.iff 2>err"
+pid=$(showPid)
+[ -n "$pid" ] || fail "TERM=dumb: the show did not start"
+waitFile "$work/err" || fail "TERM=dumb: nothing said"
+[ "$(cat "$work/err")" = "no display, and a dumb terminal (TERM=dumb) shows no picture; no DISPLAY or WAYLAND_DISPLAY is set" ] ||
+    fail "TERM=dumb: the line on standard error: '$(cat "$work/err")'"
+[ "$(pane '#{alternate_on}')" = 0 ] || fail "TERM=dumb: on the alternate screen"
+capture | grep -q "$(printf '\342\226\200')" && fail "TERM=dumb: the picture's half blocks are on the screen"
+tmux -S "$sock" send-keys Escape
+for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "TERM=dumb: Escape did not end the show"
+
+# Started in the background from the interactive shell (>/dev/null &): it
+# ends as a show in the foreground does, never stopped for the terminal
+# ("Stopped (tty output)"), and so does one that SIGTERM ends; the
+# terminal's settings are as they were.
+stopped() { [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" = T ]; }
+endsUnstopped() {
+    for _ in $(seq 300); do
+        kill -0 "$1" 2>/dev/null || return 0
+        stopped "$1" && return 1
+        sleep 0.1
+    done
+    return 1
+}
+typeLine "clear; stty -a >before"
+waitFile "$work/before" || fail "the shell did not answer"
+rm -f "$work/after"
+typeLine "./show blocks.iff >/dev/null 2>err &"
+pid=$(showPid)
+[ -n "$pid" ] || fail "the show in the background did not start"
+endsUnstopped "$pid" || fail "the show in the background did not end (stopped: $(stopped "$pid" && echo yes))"
+rm -f "$work/err"
+typeLine "./show four.iff >/dev/null 2>err &"
+pid=$(showPid)
+waitFile "$work/err" || fail "the show in the background said nothing"
+kill -TERM "$pid"
+endsUnstopped "$pid" || fail "the show in the background did not end at SIGTERM"
+typeLine "stty -a >after"
+waitFile "$work/after" || fail "the shell did not come back"
+cmp -s "$work/before" "$work/after" || fail "background: terminal settings changed: $(diff "$work/before" "$work/after")"
 echo "terminal tests passed"

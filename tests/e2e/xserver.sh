@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the window tests: a private Xvfb on a display number it picks
 # itself (-displayfd), openbox as window manager (SDL's full screen needs
-# one), pixel and window helpers, and what work.sh gives. Scripts outside
+# one), pixel and window helpers, and what work.sh gives; $xvfbScreen, set
+# first, gives its size (1280x1024x24). Scripts outside
 # tests/e2e set e2e to its path first.
 . "${e2e:-$(dirname "$0")}/work.sh"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${xvfbScreen:-1280x1024x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids="$pids $!"
 waitFile "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(cat "$work/display")"

@@ -2,6 +2,7 @@
 // Nothing of anyone's is lost: what mkshow may replace, what a signal leaves,
 // what a hostile or enormous file does to it.
 #include <csignal>
+#include <sys/resource.h>
 
 #include "e2e.h"
 
@@ -223,7 +224,12 @@ TEST_F(MkshowE2e, ASignalTakesAwayWhatMkshowMadeAndEndsItAsTheSignalWould) {
         inputs.push_back(path("big" + std::to_string(i) + ".png"));
     }
     std::vector<std::string> before = names();
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+    // Every signal whose default ends a process; SIGQUIT's core is not written.
+    rlimit noCore{0, 0}, core;
+    getrlimit(RLIMIT_CORE, &core);
+    setrlimit(RLIMIT_CORE, &noCore);
+    const int endings[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGXCPU, SIGALRM, SIGRTMIN};
+    for (int sig : endings) {
         std::vector<std::string> args{MKSHOW, "--viewer", VGASHOW, "-o", path("show")};
         args.insert(args.end(), inputs.begin(), inputs.end());
         std::vector<char*> argv;
@@ -238,7 +244,7 @@ TEST_F(MkshowE2e, ASignalTakesAwayWhatMkshowMadeAndEndsItAsTheSignalWould) {
         posix_spawnattr_init(&attributes);
         sigset_t defaults;
         sigemptyset(&defaults);
-        for (int s : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, s);
+        for (int s : endings) sigaddset(&defaults, s);
         posix_spawnattr_setsigdefault(&attributes, &defaults);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         pid_t pid;
@@ -263,6 +269,14 @@ TEST_F(MkshowE2e, ASignalTakesAwayWhatMkshowMadeAndEndsItAsTheSignalWould) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig << ", status " << status;
         EXPECT_EQ(names(), before) << "signal " << sig;
     }
+    setrlimit(RLIMIT_CORE, &core);
+    // Past the file size limit the show's write fails, said as a failed
+    // write, and its partial file goes (the limit holds in blocks of 512 or
+    // of 1024 bytes).
+    Result r = mkshow({"--viewer", VGASHOW, "-o", path("show"), path("big.png")}, "ulimit -f 64");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(names(), before);
 }
 
 TEST_F(MkshowE2e, HostileAndEnormousFilesGiveOneLineEachEvenUnderAMemoryLimit) {

@@ -78,7 +78,7 @@ Child start(const std::vector<std::string>& args, const std::string& cwd, const 
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        for (int sig : {SIGPIPE, SIGINT, SIGHUP, SIGTERM}) signal(sig, sig == ignored ? SIG_IGN : SIG_DFL);
+        for (int sig = 1; sig < NSIG; ++sig) signal(sig, sig == ignored ? SIG_IGN : SIG_DFL);
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -279,10 +279,57 @@ TEST_P(SignalDuring, StripLeavesNothing) {
     EXPECT_EQ(entries(dir), std::vector<std::string>{"myshow"});
 }
 
+// Every signal whose default ends a process, from the terminal's to a CPU
+// limit's and the real-time ones.
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuring,
                          testing::Values(Ending{"Term", SIGTERM}, Ending{"Int", SIGINT}, Ending{"Hup", SIGHUP},
-                                         Ending{"Pipe", SIGPIPE}),
+                                         Ending{"Pipe", SIGPIPE}, Ending{"Quit", SIGQUIT}, Ending{"Usr1", SIGUSR1},
+                                         Ending{"Usr2", SIGUSR2}, Ending{"Alrm", SIGALRM}, Ending{"Xcpu", SIGXCPU},
+                                         Ending{"Vtalrm", SIGVTALRM}, Ending{"Prof", SIGPROF}, Ending{"Io", SIGIO},
+                                         Ending{"Pwr", SIGPWR}, Ending{"Rtmin", SIGRTMIN}, Ending{"Rtmax", SIGRTMAX}),
                          [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+// Past the file size limit (ulimit -f) the write fails, said as any failed
+// write is; nothing is left behind and the executable is as it was. (The
+// limits hold whether the shell counts blocks of 512 or of 1024 bytes.)
+TEST_F(Faults, TheFileSizeLimitFailsTheWrite) {
+    const std::string before = core() + picture(4000, 11);
+    spit(exe, before);
+    spit(dir + "/a.lbm", picture(4 << 20, 12));
+    Outcome r = run("ulimit -f " + std::to_string((before.size() + 65536) / 512) + " && ./myshow -a a.lbm");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot append to " + exe + ": File too large\n");
+    EXPECT_EQ(slurp(exe), before);
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.lbm", "myshow"}));
+
+    spit(exe, core() + pattern(4 << 20, 13));
+    r = run("ulimit -f " + std::to_string(core().size() / 2048) + " && ./myshow -c");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot write view.tmp: File too large\n");
+    EXPECT_EQ(slurp(exe), core() + pattern(4 << 20, 13));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"a.lbm", "myshow"}));
+}
+
+// Stripped by another run while its introduction waits for a key, the show
+// says so after the key, instead of ending as if it had shown its pictures.
+TEST_F(Faults, AShowStrippedWhileItWaitsSaysSo) {
+    spit(exe, core() + picture(3000, 5));
+    const std::string out = root + "/show-out", err = root + "/show-err";  // run() has out and err
+    FILE* keys = popen(
+        ("cd '" + dir + "' && exec env -u DISPLAY -u WAYLAND_DISPLAY ./myshow >'" + out + "' 2>'" + err + "'").c_str(),
+        "w");
+    ASSERT_NE(keys, nullptr);
+    ASSERT_TRUE(waitFor([&] { return slurp(out).ends_with("Press any key to begin."); }));
+    EXPECT_EQ(run("./myshow -c").status, 0);
+    std::fputs(" ", keys);
+    std::fflush(keys);
+    EXPECT_EQ(statusOf(pclose(keys)), 2);
+    // (Its keys' pipe closed, it may first have looked for a display.)
+    EXPECT_TRUE(slurp(err).ends_with("No pictures are appended to " + exe +
+                                     " any more: it was stripped while the show waited for a key\n"))
+        << slurp(err);
+    EXPECT_EQ(slurp(exe), core());
+}
 
 // A signal that whoever started the run ignores (nohup, a shell's background
 // job) does not end it: the picture is appended whole.

@@ -46,6 +46,20 @@ TEST_F(Modes, AppendNamesAFileItCannotTakeAndGoesOn) {
                   "Cannot read missing.lbm: No such file or directory\n" + appendLines("c.lbm", exe, 300) + appendDone);
 }
 
+// Names reach the terminal as ls -b shows them: a name cannot set its
+// title, clear it or colour it, and a failure stays one line.
+TEST_F(Modes, AppendShowsNamesSafely) {
+    spit(dir + "/x\033]0;PWNED\007\033[2J\033[31mRED.lbm", picture(300, 1));
+    spit(dir + "/two\nlines.txt", "shopping list\n");
+    Outcome r =
+        run("./myshow -a \"$(printf 'x\\033]0;PWNED\\007\\033[2J\\033[31mRED.lbm')\" \"$(printf 'two\\nlines.txt')\"");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner() + sizeLine() + appendLines("x\\033]0;PWNED\\a\\033[2J\\033[31mRED.lbm", exe, 300) +
+                         appendLines("two\\nlines.txt", exe, 0) + appendDone);
+    EXPECT_EQ(r.err, "Cannot append two\\nlines.txt: not an IFF picture (mkshow converts photos)\n");
+    EXPECT_EQ(slurp(exe), core() + picture(300, 1));
+}
+
 // A file that -a refuses before a byte of it is appended.
 struct Refused {
     const char* name;
@@ -64,7 +78,8 @@ TEST_P(AppendRefuses, TheFileWithItsReason) {
     const std::vector<std::string> names = entries(dir);
     Outcome r = run(std::string("timeout 10 ./myshow -a ") + p.file);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, banner() + sizeLine() + appendLines(p.file, exe, 0) + appendDone);
+    // Nothing went in: no "Done".
+    EXPECT_EQ(r.out, banner() + sizeLine() + appendLines(p.file, exe, 0));
     EXPECT_EQ(r.err, std::string(p.err) + "\n");
     EXPECT_EQ(slurp(exe), before);
     EXPECT_EQ(entries(dir), names);
@@ -238,7 +253,7 @@ TEST_F(Modes, AFullDiskLeavesTheExecutableAsItWas) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Cannot append to " + smallExe + ": No space left on device\n");
     EXPECT_TRUE(r.out.starts_with(banner() + sizeLine() + "Appending File " + dir + "/big.lbm to " + smallExe + "\n"));
-    EXPECT_TRUE(r.out.ends_with(std::string("  \r") + appendDone));
+    EXPECT_TRUE(r.out.ends_with("  \r"));
     EXPECT_EQ(slurp(smallExe), before);
     EXPECT_EQ(statOf(smallExe).st_mode & 07777, 0751u);
     EXPECT_EQ(entries(small), std::vector<std::string>{"myshow"});
@@ -247,7 +262,7 @@ TEST_F(Modes, AFullDiskLeavesTheExecutableAsItWas) {
     spit(small + "/filler", pattern(core().size() + 32 * 1024, 11));
     r = run(smallExe + " -a " + dir + "/big.lbm", small);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, banner() + sizeLine() + appendDone);
+    EXPECT_EQ(r.out, banner() + sizeLine());
     EXPECT_EQ(r.err, "Cannot append to " + smallExe + ": No space left on device\n");
     EXPECT_EQ(slurp(smallExe), before);
     EXPECT_EQ(entries(small), (std::vector<std::string>{"filler", "myshow"}));
@@ -305,7 +320,7 @@ TEST_F(Modes, AnExecutableThatCannotBeReplaced) {
     spit(dir + "/a.lbm", picture(400, 16));
     Outcome r = run(roExe + " -a a.lbm");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, banner() + sizeLine() + appendDone);
+    EXPECT_EQ(r.out, banner() + sizeLine());
     EXPECT_EQ(r.err, "Cannot append to " + roExe + ": Read-only file system\n");
     r = run(roExe + " -c");
     EXPECT_EQ(r.status, 1);

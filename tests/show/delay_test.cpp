@@ -110,40 +110,43 @@ TEST(Delay, TickWordWrapDuringCalibration) {
     EXPECT_EQ(busClock.virtualNs - calibrationEnd, delayNs(835));
 }
 
-// The count is of readings, not of real time: a CPU whose readings take most
-// of each slice, or a thread preempted in the middle, calibrates the same.
+// The count is of readings, not of real time: a CPU whose readings take
+// most of the time they count, or a thread preempted in the middle,
+// calibrates the same.
 TEST(Delay, CalibrationCountsReadingsWhateverTheRealClock) {
-    for (int64_t sliceCostNs : {0, 900'000, 999'000}) {
+    for (int64_t msCostNs : {0, 900'000, 999'000}) {
         freshMachine(1000);
-        fakePc.sliceCostNs = sliceCostNs;
+        fakePc.busMsCostNs = msCostNs;
         delayMs(0);
-        EXPECT_EQ(loopsPerMs, 998) << sliceCostNs;
+        EXPECT_EQ(loopsPerMs, 998) << msCostNs;
     }
     freshMachine(1000);
     for (int i = 0; i < 30'000; ++i) readReferenceByte();
     fakePc.realNs += 80'000'000;  // held up 80 ms, less than the catch-up limit
     delayMs(0);
     EXPECT_EQ(loopsPerMs, 998);
-    // Caught up by its end: virtual time leads by less than a slice.
+    // Caught up by its last key test: virtual time leads by no more than the
+    // 55 ms test delay that followed it.
     EXPECT_GE(busClock.virtualNs, fakePc.realNs);
-    EXPECT_LT(busClock.virtualNs, fakePc.realNs + 1'000'000);
+    EXPECT_LT(busClock.virtualNs, fakePc.realNs + 56'000'000);
 }
 
-// Ctrl-C is noticed at the end of a slice of the bus, so it acts within
-// about a millisecond even where no key is tested, as in the calibration.
-TEST(Delay, CtrlCInTheCalibrationActsWithinASlice) {
+// Ctrl-C ends the wait it comes in, at its moment, even where the show only
+// counts and looks at no key for a tick, as in the calibration.
+TEST(Delay, CtrlCInTheCalibrationActsAtOnce) {
     freshMachine(1000);
     static int64_t handledAt;
     handledAt = -1;
     installCtrlCHandler([](int) {
-        handledAt = busClock.virtualNs;
+        handledAt = fakePc.realNs;
         throw FakeExit{0};
     });
     scriptKey(100'000'000, fakeCtrlC);
     EXPECT_THROW(delayMs(60), FakeExit);
-    EXPECT_GE(handledAt, 100'000'000);
-    EXPECT_LE(handledAt, 101'000'000);
-    EXPECT_EQ(loopsPerMs, 0);  // still calibrating
+    EXPECT_EQ(handledAt, 100'000'000);
+    // At the key test that ends the count, before the refinement's delay.
+    EXPECT_LT(busClock.virtualNs, 2 * tickNs + 1'000'000);
+    installCtrlCHandler(nullptr);
 }
 
 // Keys are looked at after every tick the calibration waits or counts: an

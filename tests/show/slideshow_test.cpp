@@ -71,6 +71,30 @@ TEST_F(Show, FileModeShowsEachFormOnceAndLeavesTheLastUp) {
     }
 }
 
+// The machine stopped for half a second (SIGSTOP, Ctrl-Z, a busy host) in
+// the calibration, or in the fade after it: the show stands still over the
+// stop and goes on as it was, its delay calibrated as without it. On the
+// real clock it ends later by the stop, less the part of it the show was
+// waiting anyway and the 100 ms it catches up without waiting.
+TEST_F(Show, AStallLeavesTheShowItsTiming) {
+    auto run = [&](int64_t stallAtNs) {
+        SetUp();
+        loopsPerMs = 0;
+        if (stallAtNs >= 0) fakePc.stalls.push_back({stallAtNs, 500'000'000});
+        EXPECT_EQ(show(testForm(0)), 0);
+        return std::pair{textModeAt(), fakePc.realNs};
+    };
+    auto [endNs, realEndNs] = run(-1);
+    EXPECT_EQ(loopsPerMs, 998);
+    for (int64_t atMs : {30, 60, 80, 100, 130, 1000}) {
+        auto [stalledEndNs, stalledRealEndNs] = run(atMs * 1'000'000);
+        EXPECT_EQ(loopsPerMs, 998) << atMs;
+        EXPECT_EQ(stalledEndNs, endNs) << atMs;
+        EXPECT_GT(stalledRealEndNs, realEndNs + 300'000'000) << atMs;
+        EXPECT_LE(stalledRealEndNs, realEndNs + 400'000'000) << atMs;
+    }
+}
+
 TEST_F(Show, NoPictureSwitchesToGraphicsAndStraightBack) {
     Bytes notIff(100, 'x');
     Bytes otherForm = testForm(0);

@@ -2,7 +2,8 @@
 // The web show in headless Chromium, as a person sees it: the introduction,
 // a key, the held picture exactly as iffshot renders it, every frame of a
 // change at one of the 17 DAC levels, the second picture at its designed
-// time, the pause indicator, Escape back to the introduction, a click to
+// time (also after the page was held up in the calibration), the pause
+// indicator, Escape back to the introduction, a click to
 // start again, full screen, Ctrl+C, a tap and swipes on a phone, no request
 // outside the file; and the empty viewer's chooser, its pictures shown
 // exactly, and pictures dropped on it.
@@ -207,6 +208,24 @@ try {
     await page.keyboard.press("KeyC");
     await page.keyboard.up("Control");
     await waitFor("the introduction after Ctrl+C", async () => !(await graphics()) && (await consoleText()) === intro);
+
+    // The page held up for 80 ms, 45 ms after the start key, in the middle of
+    // the delay's calibration: the show keeps its timing all the same.
+    await page.evaluate(() => {
+        window.draws = [];
+        addEventListener("keydown", () => setTimeout(() => {
+            const from = performance.now();
+            while (performance.now() - from < 80) {}
+        }, 45), { once: true, capture: true });
+    });
+    await page.keyboard.press("Enter");
+    const firstAfterStall = await waitFor("the first picture after the page was held up", () => drawOf(0), 30);
+    const secondAfterStall = await waitFor("the second picture after the page was held up", () => drawOf(1), 30);
+    const stallGap = secondAfterStall.at - firstAfterStall.at;
+    console.log(`held up 80 ms in the calibration: the second picture ${Math.round(stallGap)} ms after the first (designed ${designed})`);
+    if (Math.abs(stallGap - designed) > 150) fail(`held up in the calibration, the second picture came ${Math.round(stallGap)} ms after the first`);
+    await page.keyboard.press("Escape");
+    await waitFor("the introduction after Escape", async () => !(await graphics()) && (await consoleText()) === intro);
 
     // On a phone held upright the picture is a band across the middle: a tap
     // begins, and a swipe on the black bar below or above it moves on (to

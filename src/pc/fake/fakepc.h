@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The test platform: the emulated PC's bus clock against a simulated real
-// clock that only its waits move on, so a whole show runs in virtual time in
-// milliseconds, slices and waits as on the real platform. Keys and Ctrl-C
-// arrive at scripted virtual times; every port write, mode change, frame
-// buffer move, key test and wait is recorded with its virtual time.
+// clock that only its waits (and a cost given to readings) move on, so a
+// whole show runs in virtual time in milliseconds, waiting where the real
+// platform waits. Keys and Ctrl-C come at scripted times of the simulated
+// clock since virtual time 0: a key test sees the keys come by its own
+// moment, and its wait for that moment ends at a key; a Ctrl-C ends any wait
+// and is acted on once the clock has reached it; every port write, mode change, frame buffer move, key test and
+// wait is recorded with its virtual time. Stalls of the real clock (the
+// process stopped) can be scripted too.
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bus.h"
 #include "dac.h"
 #include "pc.h"
 
@@ -21,9 +26,13 @@ struct FakeEvent {
     int value;
 };
 struct Wait {
-    int64_t atNs;     // virtual time of the slice end
+    int64_t atNs;     // virtual time of the act that waits
     int64_t fromNs;   // the simulated clock, waiting from here
     int64_t untilNs;  // to here
+};
+struct Stall {
+    int64_t atNs;   // on the simulated clock
+    int64_t forNs;  // the process does not run this long from then
 };
 struct Title {
     int64_t atNs;
@@ -53,10 +62,13 @@ struct FakePc {
     std::vector<FakeEvent> keysRead;  // value: the code returned
     std::vector<Wait> waits;
     std::vector<Title> titles;
-    int sliceEnds = 0;
-    int64_t realNs = 0;       // the simulated monotonic clock, 0 at virtual time 0
-    int64_t sliceCostNs = 0;  // real time the readings of each slice take
-    int64_t lastKeyTestNs = -1;
+    std::deque<Stall> stalls;  // in time order
+    int64_t realNs = 0;        // the simulated monotonic clock, 0 at virtual time 0
+    int64_t epochNs = 0;       // the simulated clock at virtual time 0, moved on by stalls
+    int64_t busMsCostNs = 0;   // real time the readings of each millisecond of virtual time take
+    int64_t costedNs = 0;      // virtual time whose readings' cost realNs holds
+    BusKeyTests idleKeyTests;  // the bus's count of idle key tests
+    int64_t firstWaitNs = -1;  // virtual time of the first wait
     std::vector<std::pair<int, FakeEvent>> keysAfterMoves;  // (move number, key due that long after it)
     uint8_t frameBuffer[frameBufferSize] = {};
     Dac dac;

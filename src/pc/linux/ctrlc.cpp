@@ -3,7 +3,9 @@
 
 #include <atomic>
 
+#include "bus.h"
 #include "pc.h"
+#include "wakeup.h"
 
 static std::atomic<void (*)(int)> handler{nullptr};
 static std::atomic<bool> pending{false};
@@ -15,10 +17,18 @@ void installCtrlCHandler(void (*h)(int)) { handler.store(h); }
 bool noteCtrlC() {
     if (!handler.load()) return false;
     pending.store(true);
+    wakeShowThread();
     return true;
 }
 
+bool ctrlCPending() { return pending.load(); }
+
 void actOnCtrlC() {
     if (!pending.exchange(false)) return;
-    if (void (*h)(int) = handler.load()) h(2);
+    if (void (*h)(int) = handler.load()) {
+        // The handler ends the show at once: its text mode does not wait for
+        // the bus to catch up.
+        busStopWaiting();
+        h(2);
+    }
 }

@@ -8,5 +8,7 @@
 // caller ends the program as SIGINT ends any Unix program. Safe from any
 // thread and from a signal handler.
 bool noteCtrlC();
+// A Ctrl-C noted and not yet acted on (it also wakes the show's thread).
+bool ctrlCPending();
 // Show's thread: runs the handler for a Ctrl-C noted since the last call.
 void actOnCtrlC();

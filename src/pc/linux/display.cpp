@@ -2,10 +2,12 @@
 #include "display.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 #include "bus.h"
+#include "safetext.h"
 #include "terminal.h"
 #include "termquery.h"
 #include "termpicture.h"
@@ -47,12 +49,23 @@ void openDisplay() {
             return;
         }
         windowFailed = true;
-        snprintf(windowFailure, sizeof windowFailure, "%s", failure);
+        // The library's words and the variables it names come from outside.
+        snprintf(windowFailure, sizeof windowFailure, "%s", safeText(failure).c_str());
     }
     if (shown != Shown::nothing) return;
     // The terminal has its own text mode: only pictures are drawn there. The
     // line goes out before the picture takes the screen, so it is still
     // there when the show has given the terminal back.
+    // A terminal that says it takes no escape sequences (TERM=dumb: an
+    // editor's shell, a serial console) gets plain lines alone.
+    const char* term = getenv("TERM");
+    bool dumb = term && std::strcmp(term, "dumb") == 0;
+    if (videoMode() == 0x13 && isatty(STDOUT_FILENO) && dumb) {
+        if (!saidTerminal)
+            fprintf(stderr, "no display, and a dumb terminal (TERM=dumb) shows no picture; %s\n", windowFailure);
+        saidTerminal = true;
+        return;
+    }
     if (videoMode() == 0x13 && isatty(STDOUT_FILENO)) {
         if (!saidTerminal) fprintf(stderr, "no display: showing in the terminal; %s\n", windowFailure);
         saidTerminal = true;

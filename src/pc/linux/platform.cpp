@@ -21,6 +21,7 @@
 #include "sdlapi.h"
 #include "signals.h"
 #include "terminal.h"
+#include "vga.h"
 
 static std::string exePath;
 
@@ -58,22 +59,35 @@ void startPlatform() {
     startTerminal();
     atexit(restoreTerminal);
     installSignals();
+    setBusSleepHook(sendScreenChanges);
     startBusClock();
 }
 
-static int64_t lastKeyTestNs = -1;
+static BusKeyTests keyTests;
+
+// A key that came by the test's moment is seen at once; else the test waits
+// for its moment, or for a key, whichever comes first. A loop of tests
+// waiting for a key sleeps longer and longer between them.
+static bool keyCame() { return keyWaiting(busMonotonicNs(busClock.virtualNs)); }
 
 int keyAvailable() {
     actOnCtrlC();
-    busIdle(lastKeyTestNs);
-    if (keyWaiting()) return 1;
+    int64_t idleStep = busIdleStepNs(keyTests);
     pollTerminal();
     // Nothing will ever come from standard input (a double-click: /dev/null
     // or closed): keys can only come from the window, so it opens now, in
     // text mode for the prompt.
     if (!terminalMayGiveKeys()) openDisplay();
+    if (!keyCame()) {
+        if (idleStep)
+            busIdleForKeys(idleStep, terminalInputFd(), terminalKeyDueNs());
+        else
+            busSyncForKeys(terminalInputFd(), terminalKeyDueNs());
+        pollTerminal();
+        keyTests.lastNs = busClock.virtualNs;
+    }
     actOnCtrlC();
-    return keyWaiting();
+    return keyCame();
 }
 
 int readKey() {
@@ -81,13 +95,14 @@ int readKey() {
         if (keyAvailable()) {
             int code = popKeyCode();
             // A key test after a read is no loop waiting idle.
-            lastKeyTestNs = -1;
+            keyTests.lastNs = -1;
             if (code >= 0) return code;
         }
     }
 }
 
 void exitProgram(int status) {
+    busSyncForEnd();
     fflush(nullptr);
     restoreTerminal();
     closeDisplay();

@@ -30,6 +30,11 @@ struct SdlApi {
     void (*FreeSurface)(SDL_Surface*);
     void (*SetWindowIcon)(SDL_Window*, SDL_Surface*);
     int (*ShowSimpleMessageBox)(Uint32, const char*, const char*, SDL_Window*);
+    int (*GetDisplayUsableBounds)(int, SDL_Rect*);
+    int (*GetWindowBordersSize)(SDL_Window*, int*, int*, int*, int*);
+    void (*SetWindowSize)(SDL_Window*, int, int);
+    void (*GetWindowSize)(SDL_Window*, int*, int*);
+    void (*SetWindowPosition)(SDL_Window*, int, int);
     int (*GetNumVideoDisplays)();
 };
 

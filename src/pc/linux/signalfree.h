@@ -7,11 +7,11 @@
 #include <thread>
 #include <utility>
 
+#include "signals.h"
+
 template <typename F, typename... Args>
 std::thread startSignalFreeThread(F&& f, Args&&... args) {
-    sigset_t blocked, old;
-    sigemptyset(&blocked);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&blocked, sig);
+    sigset_t blocked = showThreadSignals(), old;
     pthread_sigmask(SIG_BLOCK, &blocked, &old);
     std::thread thread(std::forward<F>(f), std::forward<Args>(args)...);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);

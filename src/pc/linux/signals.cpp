@@ -8,6 +8,7 @@
 
 #include "ctrlc.h"
 #include "doomed.h"
+#include "endingsignals.h"
 #include "pc.h"
 #include "terminal.h"
 
@@ -21,21 +22,20 @@ static void unblockSignal(int sig) {
 void removeOnSignal(const char* path) { doomFile(path); }
 void keepOnSignal(const char* path) { spareFile(path); }
 
-static sigset_t endingSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&set, sig);
-    return set;
-}
-
 void holdSignals() {
-    sigset_t set = endingSignals();
+    sigset_t set = endingSignalSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 void releaseSignals() {
-    sigset_t set = endingSignals();
+    sigset_t set = endingSignalSet();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+sigset_t showThreadSignals() {
+    sigset_t set = endingSignalSet();
+    for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, sig);
+    return set;
 }
 
 void dieOf(int sig) {
@@ -90,15 +90,19 @@ static bool ignoredAtStart(int sig) {
 }
 
 void installSignals() {
-    if (!ignoredAtStart(SIGINT)) handle(SIGINT, onSigint, SA_RESTART);
     handle(SIGTSTP, onSigtstp, SA_RESTART);
     handle(SIGCONT, onSigcont, SA_RESTART);
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
-        if (!ignoredAtStart(sig)) handle(sig, onFatal);
+    forEachEndingSignal([](int sig) {
+        if (!ignoredAtStart(sig)) handle(sig, sig == SIGINT ? onSigint : onFatal, sig == SIGINT ? SA_RESTART : 0);
+    });
+    // Past the file size limit a write fails (EFBIG), said as any failed
+    // write is, and what it was writing is removed as after any failure.
+    handle(SIGXFSZ, SIG_IGN);
     handle(SIGABRT, onFatal);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // A crash must not leave the terminal without echo either (the sanitizers
     // keep these signals for their reports).
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) handle(sig, onFatal);
+    for (int sig : faultSignals)
+        if (sig != SIGABRT) handle(sig, onFatal);
 #endif
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,22 +16,36 @@
 
 static termios savedTermios;
 static volatile sig_atomic_t termiosSaved = 0;
+static volatile sig_atomic_t termiosChanged = 0;  // ours are in force, to be undone
 static bool isTerminal = false;
 static bool inputOpen = true;
 static TerminalDecoder decoder;
 
 static bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
 
+// tcsetattr from the background would stop the process (SIGTTOU) until
+// someone brings it to the foreground: with the signal blocked, it simply
+// goes through.
+static void setTerminal(const termios& settings) {
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &ttou, &old);
+    tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 void resumeTerminal() {
     retakeTerminalScreen();
-    // From the background, changing the terminal would stop us (SIGTTOU);
-    // the shell's fg sends SIGCONT again and we come back here.
+    // In the background the keys are not ours to take: the settings wait
+    // for the shell's fg, which sends SIGCONT again, and we come back here.
     if (!termiosSaved || !inForeground()) return;
     termios raw = savedTermios;
     raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    setTerminal(raw);
+    termiosChanged = 1;
 }
 
 void startTerminal() {
@@ -41,11 +56,14 @@ void startTerminal() {
     }
 }
 
+// Only what we changed is put back: a show that never had the terminal (one
+// started in the background) leaves it alone.
 void restoreTerminal() {
     releaseTerminalScreen();
-    if (!termiosSaved) return;
+    if (!termiosChanged) return;
     int savedErrno = errno;
-    tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+    setTerminal(savedTermios);
+    termiosChanged = 0;
     errno = savedErrno;
 }
 
@@ -104,10 +122,15 @@ TerminalAnswers askTerminal(const std::string& questions, int attributesWanted, 
     return decoder.answers;
 }
 
+// A background job reading the terminal would be stopped (SIGTTIN); its
+// keys come from the window alone until it is brought back.
+static bool inputUsable() { return inputOpen && (!isTerminal || inForeground()); }
+
+int terminalInputFd() { return inputUsable() ? STDIN_FILENO : -1; }
+
+int64_t terminalKeyDueNs() { return decoder.count > 0 ? decoder.sinceNs + escapeTimeoutNs : INT64_MAX; }
+
 void pollTerminal() {
-    // A background job reading the terminal would be stopped (SIGTTIN); its
-    // keys come from the window alone until it is brought back.
-    bool usable = inputOpen && (!isTerminal || inForeground());
-    if (usable) readInput();
+    if (inputUsable()) readInput();
     takeKeys();
 }

@@ -11,13 +11,20 @@
 
 void startTerminal();
 // Puts the terminal back as it was (its settings, and its screen where the
-// picture is drawn there). Async-signal-safe; may be called often.
+// picture is drawn there), as far as we changed it and without being stopped
+// for it in the background. Async-signal-safe; may be called often.
 void restoreTerminal();
 // Non-canonical mode again (after a stop), and the picture's screen, when we
 // are in the foreground.
 void resumeTerminal();
 // Moves what standard input has to the key queue, without waiting.
 void pollTerminal();
+// Standard input while keys may come from it and reading it would not stop
+// the program (in the background), for a sleep to watch; else -1.
+int terminalInputFd();
+// When the bytes the terminal sent so far become a key by themselves (a lone
+// Escape), on the monotonic clock; INT64_MAX when none wait.
+int64_t terminalKeyDueNs();
 // False once standard input has shown that no key will come from it: at
 // its end (/dev/null, an empty file, a closed pipe) or closed.
 bool terminalMayGiveKeys();

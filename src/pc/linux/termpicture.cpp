@@ -8,13 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <poll.h>
 #include <string>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-#include "framepace.h"
 #include "canvas.h"
 #include "halfblocks.h"
 #include "kitty.h"
@@ -44,6 +45,7 @@ static std::atomic<bool> screenTaken{false};  // the alternate screen is ours
 static std::atomic<bool> writing{false};      // a frame is going out
 static std::atomic<bool> redrawAll{false};
 static std::atomic<bool> resized{false};
+static int wakeFd = -1;  // written to wake the drawing thread
 static struct sigaction oldWinch;
 static TerminalColours colours = TerminalColours::direct;
 
@@ -62,6 +64,16 @@ static void writeAll(const char* text, size_t length) {
         text += n;
         length -= size_t(n);
     }
+}
+
+// From the show's thread and signal handlers: a change to send.
+static void wakeDrawing() {
+    if (wakeFd < 0) return;
+    int savedErrno = errno;
+    uint64_t one = 1;
+    ssize_t n = write(wakeFd, &one, sizeof one);
+    (void)n;  // full: woken already
+    errno = savedErrno;
 }
 
 void releaseTerminalScreen() {
@@ -84,10 +96,30 @@ void retakeTerminalScreen() {
     writeAll(enterScreen, sizeof enterScreen - 1);
     redrawAll.store(true);
     screenTaken.store(true);
+    wakeDrawing();
     errno = savedErrno;
 }
 
-static void onWinch(int) { resized.store(true); }
+static void onWinch(int) {
+    resized.store(true);
+    wakeDrawing();
+}
+
+// Until untilNs on the monotonic clock (INT64_MAX: no limit) or a wake-up.
+static void sleepForDrawing(int64_t untilNs) {
+    pollfd p{wakeFd, POLLIN, 0};
+    timespec timeout{}, *limit = nullptr;
+    if (untilNs != INT64_MAX) {
+        int64_t left = std::max<int64_t>(untilNs - monotonicNs(), 0);
+        timeout = {time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
+        limit = &timeout;
+    }
+    if (ppoll(&p, 1, limit, nullptr) > 0) {
+        uint64_t count;
+        ssize_t n = read(wakeFd, &count, sizeof count);
+        (void)n;
+    }
+}
 
 static winsize terminalSize() {
     winsize size{};
@@ -149,6 +181,8 @@ static void encodeImage(const Screen& screen, const ImagePlace& place, std::stri
     appendKittyDelete(shown, graphics.passThrough, out);
 }
 
+// Sends what changed as it changes, at most 30 times a second, and sleeps
+// in between until the show's next change, a new size or the end.
 static void runDrawing() {
     static Screen screen;
     std::vector<uint32_t> next, shown;
@@ -157,12 +191,14 @@ static void runDrawing() {
     ImagePlace image{};
     uint64_t seen = 0;
     bool placed = false;
-    timespec tick;
-    clock_gettime(CLOCK_MONOTONIC, &tick);
+    int64_t nextDrawNs = 0;
     while (!stopRequested.load()) {
         // Away from the screen (stopped, in the background) changes wait:
         // taking the screen back redraws it all.
-        if (screenTaken.load()) {
+        bool taken = screenTaken.load();
+        bool pending = taken && (screenChanged(seen) || redrawAll.load() || resized.load() || !placed);
+        int64_t now = monotonicNs();
+        if (pending && now >= nextDrawNs) {
             bool changed = copyScreenIfChanged(&seen, &screen);
             bool full = redrawAll.exchange(false);
             if (resized.exchange(false) || !placed) {
@@ -187,6 +223,7 @@ static void runDrawing() {
                 writing.store(true);
                 if (screenTaken.load()) writeAll(out.data(), out.size());
                 writing.store(false);
+                nextDrawNs = now + framePeriodNs;
             } else if ((changed || full) && screen.mode == 0x13) {
                 out.clear();
                 if (full) {
@@ -200,9 +237,17 @@ static void runDrawing() {
                 writing.store(true);
                 if (screenTaken.load()) writeAll(out.data(), out.size());
                 writing.store(false);
+                nextDrawNs = now + framePeriodNs;
             }
+            continue;
         }
-        sleepUntilNextFrame(tick, framePeriodNs);
+        // Within a frame of the last one sent, the changes (the show's come
+        // up to 70 times a second) wait for the frame's end without waking
+        // this thread; then it waits for the next.
+        if (now < nextDrawNs)
+            sleepForDrawing(nextDrawNs);
+        else if (!pending && (!taken || wakeOnScreenChange(seen, wakeDrawing)))
+            sleepForDrawing(INT64_MAX);
     }
 }
 
@@ -221,6 +266,7 @@ void startTerminalPicture(const TerminalGraphics& chosen) {
                 : graphics.images == TerminalImages::kitty ? passed ? kittyPassedLeave : kittyLeave
                                                            : plainLeave);
     colours = terminalColours();
+    if (wakeFd < 0) wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     struct sigaction sa {};
     sa.sa_handler = onWinch;
     sa.sa_flags = SA_RESTART;
@@ -236,6 +282,7 @@ void startTerminalPicture(const TerminalGraphics& chosen) {
 void stopTerminalPicture() {
     if (!running.exchange(false)) return;
     stopRequested.store(true);
+    wakeDrawing();
     drawThread.join();
     releaseTerminalScreen();
     sigaction(SIGWINCH, &oldWinch, nullptr);

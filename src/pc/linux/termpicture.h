@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Mode 0x13 drawn in the terminal on standard output, where no window can
-// open (over ssh, on a machine without a desktop): a thread redraws it, at
-// most 30 times a second and only when it changed, on the terminal's
-// alternate screen with the cursor hidden: as an image at the terminal's own
-// pixels where it draws them (sixel, kitty's graphics: termquery.h), in half
-// blocks otherwise, only the cells that changed. The terminal's own screen
-// comes back as it was on every way out.
+// open (over ssh, on a machine without a desktop): a thread sends what
+// changed as it changes, at most 30 times a second, on the terminal's
+// alternate screen with the cursor hidden, and sleeps while nothing changes:
+// an image at the terminal's own pixels where it draws them (sixel, kitty's
+// graphics: termquery.h), the cells that changed in half blocks otherwise.
+// The terminal's own screen comes back as it was on every way out.
 #include "termquery.h"
 
 void startTerminalPicture(const TerminalGraphics& graphics);

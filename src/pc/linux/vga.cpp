@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "vga.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -21,6 +22,46 @@ static TextScreen text = [] {
     return blank;
 }();
 static uint64_t generation = 1;
+static std::atomic<void (*)()> watcher{nullptr};
+static bool unsent = false;  // a write the watcher has not been woken for (show thread)
+static int64_t unsentSinceNs;
+void sendScreenChanges();
+
+// A write the watcher hears of when the show next sleeps, or, should it go
+// on without sleeping (catching up after a stall), a display frame later.
+static void noteWrite() {
+    int64_t now = monotonicNs();
+    if (!unsent) {
+        unsent = true;
+        unsentSinceNs = now;
+    } else if (now - unsentSinceNs > busFrameNs) {
+        sendScreenChanges();
+    }
+}
+
+// After a change: the thread waiting for one is woken, once.
+void wakeScreenWatcher() {
+    if (!watcher.load(std::memory_order_relaxed)) return;
+    if (void (*wake)() = watcher.exchange(nullptr)) wake();
+}
+
+void sendScreenChanges() {
+    if (!unsent) return;
+    unsent = false;
+    wakeScreenWatcher();
+}
+
+bool wakeOnScreenChange(uint64_t seen, void (*wake)()) {
+    watcher.store(wake);
+    if (!screenChanged(seen)) return true;
+    watcher.store(nullptr);
+    return false;
+}
+
+bool screenChanged(uint64_t seen) {
+    std::lock_guard lock(screenMutex);
+    return seen != generation;
+}
 
 bool copyScreenIfChanged(uint64_t* seen, Screen* copy) {
     std::lock_guard lock(screenMutex);
@@ -36,26 +77,35 @@ bool copyScreenIfChanged(uint64_t* seen, Screen* copy) {
 int videoMode() { return mode; }
 
 void setScreenMode(int newMode) {
-    std::lock_guard lock(screenMutex);
+    std::unique_lock lock(screenMutex);
     mode = newMode;
     std::memset(frameBuffer, 0, sizeof frameBuffer);
     clearTextScreen(text);
     ++generation;
+    lock.unlock();
+    wakeScreenWatcher();
 }
 
 void writeConsole(const char* message) {
     busCatchUp();
     std::fputs(message, stdout);
     std::fflush(stdout);
-    std::lock_guard lock(screenMutex);
-    writeTextScreen(text, message, std::strlen(message));
-    ++generation;
+    {
+        std::lock_guard lock(screenMutex);
+        writeTextScreen(text, message, std::strlen(message));
+        ++generation;
+    }
+    wakeScreenWatcher();
 }
 
 void outPort(uint16_t port, uint8_t value) {
     busCatchUp();
-    std::lock_guard lock(screenMutex);
-    if (writeDacPort(dac, port, value)) ++generation;
+    {
+        std::lock_guard lock(screenMutex);
+        if (!writeDacPort(dac, port, value)) return;
+        ++generation;
+    }
+    noteWrite();
 }
 
 // Only this thread writes the frame buffer, so reading it needs no lock.
@@ -63,14 +113,20 @@ uint8_t peekFrameBuffer(int offset) { return frameBuffer[offset]; }
 
 void pokeFrameBuffer(int offset, uint8_t value) {
     busCatchUp();
-    std::lock_guard lock(screenMutex);
-    frameBuffer[offset] = value;
-    ++generation;
+    {
+        std::lock_guard lock(screenMutex);
+        frameBuffer[offset] = value;
+        ++generation;
+    }
+    noteWrite();
 }
 
 void moveWordsToFrameBuffer(const uint16_t* words, int count) {
     busCatchUp();
-    std::lock_guard lock(screenMutex);
-    std::memcpy(frameBuffer, words, size_t(count) * 2);
-    ++generation;
+    {
+        std::lock_guard lock(screenMutex);
+        std::memcpy(frameBuffer, words, size_t(count) * 2);
+        ++generation;
+    }
+    noteWrite();
 }

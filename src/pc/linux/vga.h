@@ -21,6 +21,19 @@ struct Screen {
 // Copies the screen when it changed since *generation (and updates it);
 // false when nothing changed.
 bool copyScreenIfChanged(uint64_t* generation, Screen* copy);
+// Whether it changed since generation.
+bool screenChanged(uint64_t generation);
+// The thread that shows the screen waits for a change instead of looking at
+// it all the time: before it sleeps it asks for wake to be called (once, on
+// the show's thread, async-signal-safe) at the next change after
+// generation; false when there has been one already, and it need not sleep.
+// A mode, the console and a new title (title.h) wake it at once; the DAC's
+// and the frame buffer's writes when the show's thread next sleeps
+// (sendScreenChanges), so that the writes of one display frame, made in one
+// go, are drawn together (or a frame later, should it not sleep).
+bool wakeOnScreenChange(uint64_t generation, void (*wake)());
+void wakeScreenWatcher();
+void sendScreenChanges();
 // The mode last set (show thread).
 int videoMode();
 // A mode set: the mode, a black frame buffer and a blank text screen.

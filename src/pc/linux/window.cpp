@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The pixel pipeline: the show writes palette indices into the frame buffer
-// and 6-bit colours into the DAC, or text onto the text screen (vga.cpp). Up
-// to 70 times a second, when something changed, the display thread copies the
-// screen under the lock and draws what changed into its canvas (canvas.cpp):
+// and 6-bit colours into the DAC, or text onto the text screen (vga.cpp). When
+// something changed (the show's write wakes it), at most 70 times a second,
+// the display thread copies the screen under the lock and draws what changed
+// into its canvas (canvas.cpp):
 // in mode 0x13 each index in its DAC colour widened to 8 bits
 // ((v << 2) | (v >> 4)), in mode 0x03 the 80 x 25 cells in the VGA font,
 // scaled into the largest 4:3 rectangle of the window with black bars around
@@ -11,9 +12,13 @@
 // SDL's window surface (no renderer, no GPU where the system draws in
 // software) and only the rectangle drawn is sent to the screen: a new palette
 // redraws the picture, the pause indicator a few window pixels. Every SDL
-// call is made on this thread; the show's thread never waits for it.
+// call is made on this thread; the show's thread never waits for it. Between
+// draws the thread sleeps on the display server's connection (its events)
+// and on an eventfd the show's changes and the end write to: a still
+// picture costs it nothing, text mode the cursor's blink.
 #include "window.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
@@ -23,24 +28,27 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <mutex>
+#include <poll.h>
 #include <string>
+#include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
 
 #include "canvas.h"
 #include "ctrlc.h"
-#include "framepace.h"
 #include "keyqueue.h"
 #include "sdlapi.h"
 #include "signalfree.h"
 #include "signals.h"
 #include "title.h"
+#include "windowfd.h"
 #include "vga.h"
 #include "windowicon.h"
 #include "windowkeys.h"
 #include "x11title.h"
 
 static constexpr int64_t framePeriodNs = 1'000'000'000 / 70;
+static constexpr int64_t frameSlackNs = framePeriodNs / 2;
 // The text cursor blinks every 8 frames, as the VGA's does.
 static constexpr int64_t cursorBlinkNs = 8 * framePeriodNs;
 
@@ -52,6 +60,7 @@ void chooseScreen(const ScreenChoice& choice) { screenChoice = choice; }
 static std::thread displayThread;
 static bool threadRunning = false;  // show thread only
 static std::atomic<bool> stopRequested{false};
+static int wakeFd = -1;  // written to wake the display thread
 static std::atomic<int> framesDrawn{0};
 
 // The thread's answer to "is the window up?", and later "has it ended?".
@@ -76,12 +85,46 @@ static void ctrlCFromWindow() {
     if (!noteCtrlC()) dieOf(SIGINT);
 }
 
+// The largest 4:3 size within w x h (at least the smallest window).
+static void fitFourByThree(int w, int h, int* width, int* height) {
+    w = std::max(w, 320);
+    h = std::max(h, 240);
+    if (w * 3 >= h * 4) {
+        *height = h;
+        *width = h * 4 / 3;
+    } else {
+        *width = w;
+        *height = w * 3 / 4;
+    }
+}
+
 struct Window {
     const SdlApi* sdl;
     SDL_Window* window;
     bool redraw;  // the whole window: it was exposed, resized, or went full screen
     Canvas canvas;
+    SDL_Rect area{};       // the desktop's work area, where known
+    int64_t framedBy = 0;  // until then, the window manager's frame is waited for
 };
+
+// The window manager's frame, known once it has taken the window in, fits
+// in the work area too: the window shrinks (4:3 kept) and moves inside.
+static void fitFrame(Window& w) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (w.sdl->GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0) {
+        if (monotonicNs() > w.framedBy) w.framedBy = 0;  // no frame comes
+        return;
+    }
+    w.framedBy = 0;
+    const SDL_Rect& a = w.area;
+    int width, height;
+    w.sdl->GetWindowSize(w.window, &width, &height);
+    if (a.w == 0 || (width + left + right <= a.w && height + top + bottom <= a.h)) return;
+    fitFourByThree(std::min(a.w - left - right, 960), std::min(a.h - top - bottom, 720), &width, &height);
+    w.sdl->SetWindowSize(w.window, width, height);
+    w.sdl->SetWindowPosition(w.window, a.x + left + (a.w - left - right - width) / 2,
+                             a.y + top + (a.h - top - bottom - height) / 2);
+}
 
 // Xlib calls this when the X server has gone (it ended, or xkill took the
 // window) and then ends the process from this thread, in the middle of the
@@ -199,22 +242,37 @@ static const char* openWindow(Window& w) {
     // Wayland has no such surface: there SDL draws it with OpenGL ES.
     if (!driver || strcmp(driver, "wayland") != 0) w.sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     watchForLostDisplay(w.sdl);
-    int position = SDL_WINDOWPOS_CENTERED;
-    if (int display = screenChoice.display; display >= 0) {
+    int display = 0;
+    if (screenChoice.display >= 0) {
         int displays = w.sdl->GetNumVideoDisplays();
-        if (display < displays)
-            position = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        if (screenChoice.display < displays)
+            display = screenChoice.display;
         else
-            fprintf(stderr, "vgashow: there is no display %d (the displays are 0 to %d)\n", display, displays - 1);
+            fprintf(stderr, "vgashow: there is no display %d (the displays are 0 to %d)\n", screenChoice.display,
+                    displays - 1);
     }
-    w.window = w.sdl->CreateWindow("vgashow", position, position, 960, 720, SDL_WINDOW_RESIZABLE);
+    // 960 x 720 where the monitor's work area (less its panels) has room,
+    // else the largest 4:3 that fits, centred in it.
+    SDL_Rect area{0, 0, 960, 720};
+    bool knowArea = w.sdl->GetDisplayUsableBounds(display, &area) == 0 && area.w > 0 && area.h > 0;
+    int width, height;
+    fitFourByThree(std::min(area.w, 960), std::min(area.h, 720), &width, &height);
+    int centred = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    w.window = w.sdl->CreateWindow("vgashow", knowArea ? area.x + (area.w - width) / 2 : centred,
+                                   knowArea ? area.y + (area.h - height) / 2 : centred, width, height,
+                                   SDL_WINDOW_RESIZABLE);
     if (!w.window || !w.sdl->GetWindowSurface(w.window)) {
         snprintf(startFailureText, sizeof startFailureText, "%s", w.sdl->GetError());
         return startFailureText;
     }
+    if (knowArea) w.area = area;
+    w.framedBy = monotonicNs() + 2'000'000'000;
     // Full screen once the window is there: asked for at its making, Wayland
-    // leaves it a window on the first monitor.
-    if (screenChoice.fullScreen) toggleFullScreen(w);
+    // leaves it a window on the first monitor. No frame to fit then.
+    if (screenChoice.fullScreen) {
+        toggleFullScreen(w);
+        w.framedBy = 0;
+    }
     setIcon(w);
     w.sdl->SetWindowMinimumSize(w.window, 320, 240);
     w.sdl->StartTextInput();
@@ -276,6 +334,30 @@ static void draw(Window& w, const Screen& s, bool cursorShown) {
     present(w, surface, drawn);
 }
 
+// The show's thread, from a change of the screen or the end: async-signal-safe.
+static void wakeDisplayThread() {
+    uint64_t one = 1;
+    ssize_t n = write(wakeFd, &one, sizeof one);
+    (void)n;  // full: woken already
+}
+
+// Until untilNs on the monotonic clock (INT64_MAX: no limit), an event from
+// the display server or a wake-up.
+static void sleepForWindow(int connectionFd, int64_t untilNs) {
+    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {connectionFd, POLLIN, 0}};
+    timespec timeout{}, *limit = nullptr;
+    if (untilNs != INT64_MAX) {
+        int64_t left = std::max<int64_t>(untilNs - monotonicNs(), 0);
+        timeout = {time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
+        limit = &timeout;
+    }
+    if (ppoll(fds, connectionFd >= 0 ? 2 : 1, limit, nullptr) > 0 && fds[0].revents) {
+        uint64_t count;
+        ssize_t n = read(wakeFd, &count, sizeof count);
+        (void)n;
+    }
+}
+
 static void runDisplay(const SdlApi* sdl) {
     Window w{sdl, nullptr, true, {}};
     if (const char* failure = openWindow(w)) {
@@ -284,26 +366,43 @@ static void runDisplay(const SdlApi* sdl) {
         return;
     }
     answerStart(nullptr);
+    // Without a connection to wait on (SDL's offscreen and dummy drivers,
+    // which have no events), the wake-ups alone.
+    int connectionFd = windowConnectionFd(sdl, w.window);
     static Screen screen;
     uint64_t seen = 0;
     bool cursorShown = false;
     unsigned titleSeen = 1;  // the window was made with the first one
     std::string title;
-    timespec next;
-    clock_gettime(CLOCK_MONOTONIC, &next);
+    int64_t nextDrawNs = 0;  // at most one frame each 1/70 s
     while (!stopRequested.load(std::memory_order_acquire)) {
         SDL_Event e;
         while (sdl->PollEvent(&e)) handleEvent(w, e);
-        bool changed = copyScreenIfChanged(&seen, &screen);
-        bool blink = (int64_t(next.tv_sec) * 1'000'000'000 + next.tv_nsec) / cursorBlinkNs % 2 == 0;
-        if (screen.mode != 0x13 && blink != cursorShown) {
-            cursorShown = blink;
-            changed = true;
-        }
+        if (w.framedBy) fitFrame(w);
         if (takeShowTitle(&titleSeen, &title)) setWindowTitleUtf8(sdl, w.window, title.c_str());
-        if (changed || w.redraw) draw(w, screen, cursorShown);
-        w.redraw = false;
-        sleepUntilNextFrame(next, framePeriodNs);
+        int64_t now = monotonicNs();
+        bool textMode = screen.mode != 0x13;
+        bool blink = now / cursorBlinkNs % 2 == 0;
+        bool pending = w.redraw || screenChanged(seen) || (textMode && blink != cursorShown);
+        // The show's changes come once a 1/70 s frame at most, in its own
+        // rhythm: one that comes up to half a frame before this thread's next
+        // frame is drawn at once (and the frame after keeps its place).
+        if (pending && now >= nextDrawNs - frameSlackNs) {
+            copyScreenIfChanged(&seen, &screen);
+            cursorShown = blink;
+            draw(w, screen, cursorShown);
+            w.redraw = false;
+            nextDrawNs = std::max(now, nextDrawNs) + framePeriodNs;
+            continue;  // the events that came meanwhile, then the wait
+        }
+        int64_t untilNs = INT64_MAX;
+        if (pending) {
+            untilNs = nextDrawNs - frameSlackNs;
+        } else {
+            if (!wakeOnScreenChange(seen, wakeDisplayThread)) continue;
+            if (textMode) untilNs = (now / cursorBlinkNs + 1) * cursorBlinkNs;
+        }
+        sleepForWindow(connectionFd, untilNs);
     }
     closeWindow(w);
     std::lock_guard lock(stateMutex);
@@ -318,6 +417,7 @@ const char* startWindow() {
     const char* failure = nullptr;
     const SdlApi* sdl = loadSdl(&failure);
     if (!sdl) return failure;
+    if (wakeFd < 0) wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     startAnswered = threadFinished = false;
     displayLost.store(false);
     stopRequested.store(false);
@@ -338,6 +438,7 @@ void stopWindow() {
     if (!threadRunning) return;
     threadRunning = false;
     stopRequested.store(true, std::memory_order_release);
+    wakeDisplayThread();
     std::unique_lock lock(stateMutex);
     stateChanged.wait(lock, [] { return threadFinished || displayLost; });
     bool finished = threadFinished;

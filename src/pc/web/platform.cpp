@@ -28,53 +28,95 @@ static std::string argumentZero() {
 }
 
 static bool paced = false;   // the bus waits for the clock from the start on
-static int64_t epochNs = 0;  // monotonic time at virtual time 0
+static int64_t epochNs = 0;  // monotonic time at virtual time 0, moved on by stalls
 static void (*ctrlCHandler)(int);
 
 void installCtrlCHandler(void (*handler)(int)) { ctrlCHandler = handler; }
 
+static bool keyWaiting() { return pageKeys.head != pageKeys.tail; }
+
 // The handler is called through a pointer, which Asyncify does not unwind:
-// the clock catches up first (busSliceEnd comes back here), so that nothing
-// the handler does (the text mode, the exit) waits.
+// nothing it does (the text mode, the exit) may sleep, and nothing waits
+// once the show is ending.
 static void noticeCtrlC() {
     if (!pageKeys.ctrlC) return;
-    if (busClock.virtualNs != busClock.syncedNs) return busSliceEnd();
     pageKeys.ctrlC = 0;
+    busStopWaiting();
     if (ctrlCHandler) ctrlCHandler(2);
     exitProgram(130);  // as a Unix program dies of SIGINT
 }
 
-// The page sleeps here, and the browser has its turn.
-void busSliceEnd() {
-    if (paced) {
-        int64_t now = monotonicNs();
-        int64_t due = epochNs + busSliceRule(now - epochNs);
-        if (due > now) pageSleep(double(due) / 1e6);
+// The real clock in virtual time; a stall beyond the lag allowed (the page
+// blocked, or hidden and its timers held back) moves the epoch on rather
+// than virtual time.
+static int64_t realNow() {
+    int64_t real = monotonicNs() - epochNs;
+    int64_t stall = busStallNs(real);
+    epochNs += stall;
+    return real - stall;
+}
+
+// Until virtual time untilNs in real time; the page sleeps, and the browser
+// has its turn. A key ends the sleep of a key test; only Ctrl-C ends others.
+static void waitForVirtual(int64_t untilNs, bool forKeys) {
+    if (!paced || untilNs <= busClock.syncedNs) return;
+    for (;;) {
+        int64_t real = realNow();
+        if (real >= untilNs) {
+            busClock.syncedNs = real;
+            return;
+        }
+        if (pageKeys.ctrlC || (forKeys && keyWaiting())) return;
+        pageSleep(double(epochNs + untilNs) / 1e6);
     }
+}
+
+void busSync() {
+    waitForVirtual(busClock.virtualNs, false);
+    busFrameBegins();
     noticeCtrlC();
 }
 
-static int64_t lastKeyTestNs = -1;
+static BusKeyTests keyTests;
 
+// A key already there is seen at once; else the test waits for its moment,
+// or for a key. A loop of tests waiting for a key sleeps longer and longer
+// between them, the machine's time running on only as far as the clock when
+// a key ends the sleep.
 int keyAvailable() {
     noticeCtrlC();
-    busIdle(lastKeyTestNs);
-    return pageKeys.head != pageKeys.tail;
+    int64_t idleStep = busIdleStepNs(keyTests);
+    if (!keyWaiting()) {
+        waitForVirtual(busClock.virtualNs, true);
+        if (idleStep && !keyWaiting() && !pageKeys.ctrlC && paced) {
+            int64_t from = busClock.virtualNs;
+            busClock.virtualNs += idleStep;
+            waitForVirtual(busClock.virtualNs, true);
+            if (busClock.virtualNs > busClock.syncedNs) {
+                int64_t real = realNow();
+                busClock.virtualNs = real > from ? real : from;
+            }
+        }
+        keyTests.lastNs = busClock.virtualNs;
+    }
+    noticeCtrlC();
+    return keyWaiting();
 }
 
 int readKey() {
     while (!keyAvailable()) {}
+    keyTests.lastNs = -1;  // a key test after a read is no loop waiting idle
     return pageKeys.ring[pageKeys.head++ % pageKeyRingSize];
 }
 
 void startPlatform() {
     exePath = argumentZero();
     epochNs = monotonicNs();
-    busSliceRule(0);
     paced = true;
 }
 
 void exitProgram(int status) {
+    waitForVirtual(busClock.virtualNs, false);
     std::fflush(nullptr);
     _exit(status & 0xFF);
 }

@@ -8,10 +8,11 @@
 // pictures, chosen or dropped on it, and shows them the same way: they are
 // read here and go nowhere else.
 //
-// The show waits by counting bus cycles and sleeps once a slice (page.h).
-// That sleep is the module's one asynchronous import: Asyncify unwinds the
-// module's stack into pageAsyncifyData, the browser gets its turn, and a timer
-// (or a key, click or tap) rewinds it where it left off.
+// The show waits by counting bus cycles and sleeps where it shows something
+// or looks at the keys (page.h). That sleep is the module's one asynchronous
+// import: Asyncify unwinds the module's stack into pageAsyncifyData, the
+// browser gets its turn, and a timer (or a key, click or tap) rewinds it where
+// it left off.
 "use strict";
 (() => {
     const consoleText = document.getElementById("console");
@@ -59,7 +60,7 @@
     const characterDevice = 2, directory = 3, regularFile = 4;
     const rootFd = 3;
     const keyRingSize = 64;
-    const frameMs = 1000 / 60, stillMs = 50;
+    const frameMs = 1000 / 60;
 
     class ProgramExit {
         constructor(status) { this.status = status; }
@@ -110,7 +111,7 @@
             return ok;
         },
         clock_time_get(id, precision, out) {
-            // Read once a slice of the bus: no BigInt to make and drop.
+            // Read at each of the bus's waits: no BigInt to make and drop.
             const ns = Math.round((id === 0 ? Date.now() : performance.now()) * 1e6);
             view().setUint32(out, ns % 2 ** 32, true);
             view().setUint32(out + 4, Math.floor(ns / 2 ** 32), true);
@@ -235,11 +236,13 @@
         }
         p.exports.asyncify_stop_unwind();
         // Each wake-up costs the browser a task, so the show sleeps at least a
-        // display frame while the screen changes (the screen shows no more),
-        // and longer while it holds still; its clock then catches up at once.
-        // A key, click or tap wakes it at once.
-        const least = showScreen() ? frameMs : stillMs;
-        p.timer = setTimeout(turn, Math.max(least, p.wake.untilMs - performance.now()));
+        // display frame while the screen changes (the screen shows no more);
+        // its clock then catches up at once. A key, click or tap wakes it at
+        // once.
+        // A timer's delay counts whole milliseconds: rounded up, so that it
+        // does not fire a fraction early and ask for another.
+        const least = showScreen() ? frameMs : 0;
+        p.timer = setTimeout(turn, Math.ceil(Math.max(least, p.wake.untilMs - performance.now())));
     }
 
     // Escape, Ctrl-C or the end of the show: the page goes back to its
@@ -458,7 +461,7 @@
             typed.forEach((code, i) => v.setInt32(keys + 12 + 4 * ((tail + i) % keyRingSize), code, true));
             v.setUint32(keys + 4, (tail + typed.length) >>> 0, true);
         }
-        if (p.wake && p.timer) {
+        if (p.wake) {
             clearTimeout(p.timer);
             turn();
         }
