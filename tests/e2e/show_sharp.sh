@@ -32,21 +32,34 @@ expectBoard() {
     echo "$2: $(cat "$work/$2.txt")"
 }
 
+# Escape into the show's window until it ends (a window manager still busy
+# with a resize may refuse the first); its status.
+escapeFrom() {
+    escaped() {
+        xdotool windowfocus --sync "$id" key Escape 2>/dev/null
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            [ -s "$1.status" ] && return 0
+            sleep 0.2
+        done
+        return 1
+    }
+    waitUntil 30 escaped "$1"
+    cat "$1.status" 2>/dev/null
+}
+
 startShow "$work/sharp" "$vgashow" "$work/four.iff"
 id=$(findWindow "$showPid")
 [ -n "$id" ] || fail "no window: $(cat "$work/sharp.err")"
 expectBoard "$id" window-960x720 "960x720 at 0,0" 0.25
 xdotool windowsize --sync "$id" 1000 750
 expectBoard "$id" window-1000x750 "1000x750 at 0,0" 0.25
-xdotool windowfocus --sync "$id" key Escape
-[ "$(showStatus "$work/sharp" 15)" = 0 ] || fail "Escape did not end the show"
+[ "$(escapeFrom "$work/sharp")" = 0 ] || fail "Escape did not end the show"
 
 startShow "$work/full" "$vgashow" --fullscreen "$work/four.iff"
 id=$(findWindow "$showPid")
 [ -n "$id" ] || fail "--fullscreen: no window: $(cat "$work/full.err")"
 expectBoard "$id" fullscreen-1280x1024 "1280x960 at 0,32" 0.25
-xdotool windowfocus --sync "$id" key Escape
-[ "$(showStatus "$work/full" 15)" = 0 ] || fail "Escape did not end the full-screen show"
+[ "$(escapeFrom "$work/full")" = 0 ] || fail "Escape did not end the full-screen show"
 
 # A show of its own, double-clicked with --fullscreen: the introduction
 # in the window, a key, the pictures full screen.
