@@ -11,7 +11,8 @@ BUILD_PKGS := cmake make g++ pkg-config libsdl2-dev libpng-dev libimagequant-dev
 TEST_PKGS  := libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
               xvfb xauth xdotool imagemagick openbox tmux strace x11-utils weston libgl1-mesa-dri procps \
               libavcodec-dev libavutil-dev libsdl2-image-dev heaptrack groff-base ffmpeg \
-              webp libheif-examples libavif-bin libtiff-tools desktop-file-utils appstream
+              webp libheif-examples libavif-bin libtiff-tools desktop-file-utils appstream \
+              libsixel-bin zlib1g-dev chafa
 # The web viewer: clang for wasm32-wasi with wasi-libc and libc++, llvm's ar
 # (GNU ar writes no index a wasm linker reads), binaryen's wasm-opt for Asyncify.
 WEB_PKGS   := clang llvm lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
@@ -21,7 +22,7 @@ WEB_PKGS   := clang llvm lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-
 BROWSER_PKGS := chromium firefox-esr nodejs $(if $(shell command -v npm),,npm)
 # Real photos and the tool mkshow is measured beside; the picture viewers a
 # held picture is measured beside.
-BENCH_PKGS := mate-backgrounds libvips-tools time feh nsxiv
+BENCH_PKGS := mate-backgrounds libvips-tools time feh nsxiv chafa
 # The arm64 viewer: Debian's cross compiler and, unpacked into its build tree
 # rather than installed, SDL2's arm64 headers (deps/unpack-deb.sh says why);
 # its tests run under qemu-user, the x86-64 one's also in a Debian 13 root.

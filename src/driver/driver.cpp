@@ -107,6 +107,7 @@ int vgashowMain(int argc, char** argv) {
     ViewerOptions options;
     int first = parseViewerOptions(argc, argv, options);
     if (first < 0) exitProgram(2);
+    chooseScreen(options.screen);
     const char* exe = ownExecutablePath().c_str();
     int32_t coreLength = exeCoreLength(exe);
     if (coreLength == 0) {

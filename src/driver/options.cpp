@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -30,6 +31,28 @@ bool shuffle(ViewerOptions& o, const char*) {
     return true;
 }
 
+bool fullScreen(ViewerOptions& o, const char*) {
+    o.screen.fullScreen = true;
+    return true;
+}
+bool display(ViewerOptions& o, const char* value) {
+    char* end;
+    long n = std::strtol(value, &end, 10);
+    if (*value < '0' || *value > '9' || *end || n > 99) return false;
+    o.screen.display = int(n);
+    return true;
+}
+bool scale(ViewerOptions& o, const char* value) {
+    for (auto [name, scale] : {std::pair{"sharp", PictureScale::sharp},
+                               {"integer", PictureScale::integer},
+                               {"nearest", PictureScale::nearest}})
+        if (std::strcmp(value, name) == 0) {
+            o.screen.scale = scale;
+            return true;
+        }
+    return false;
+}
+
 struct Option {
     const char* name;
     const char* value;  // what the value is, for the message; none: it takes none
@@ -40,6 +63,9 @@ const Option options[] = {
     {"--hold", "a number of seconds from 0 to 86400, as 2.5", hold},
     {"--fade", "a number of seconds from 0 to 60, as 0.5 (0: a cut)", fade},
     {"--shuffle", nullptr, shuffle},
+    {"--fullscreen", nullptr, fullScreen},
+    {"--display", "a monitor's number, 0 for the first", display},
+    {"--scale", "sharp, integer or nearest", scale},
 };
 
 const Option* optionNamed(const char* arg) {

@@ -19,6 +19,20 @@ void outPort(uint16_t port, uint8_t value);  // only the DAC's two ports do anyt
 constexpr uint16_t dacIndexPort = 0x3C8;
 constexpr uint16_t dacDataPort = 0x3C9;
 
+// How the picture is shown, chosen on the command line before the first
+// setVideoMode: its scaling into the 4:3 rectangle (sharp: each picture pixel
+// its true share of the screen, only the lines its edges cross blended;
+// integer: the largest whole multiple, black around it; nearest: each
+// screen pixel the picture pixel it starts in), full screen from the
+// start, and the monitor (counted from 0; -1 lets the system choose).
+enum class PictureScale { sharp, integer, nearest };
+struct ScreenChoice {
+    PictureScale scale = PictureScale::sharp;
+    bool fullScreen = false;
+    int display = -1;
+};
+void chooseScreen(const ScreenChoice& choice);
+
 // What the show's window is called (UTF-8): the platform shows it where it
 // can, from the next frame on.
 void setShowTitle(const char* title);

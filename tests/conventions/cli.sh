@@ -61,6 +61,13 @@ for option in -cx -a- -C- --c -ab; do
 done
 cmp -s vgashow before || fail "an unknown option changed the executable"
 [ -e view.tmp ] && fail "an unknown option left view.tmp"
+# The viewer's options go before the mode or the files, which are read as
+# if they came first; a wrong value is named.
+expect 2 err "vgashow: unknown option -x (vgashow --help lists them; a file named -x is given as ./-x)" \
+    ./vgashow --fullscreen --scale integer -x
+expect 2 err 'vgashow: --scale takes sharp, integer or nearest: soft' ./vgashow --scale soft pictures.lbm
+run ./vgashow --display 1 --scale nearest ./missing.lbm
+[ "$status" = 255 ] || fail "./vgashow --display 1 --scale nearest ./missing.lbm: status $status, not 255 (a missing file)"
 # ./-x is a file (missing here), not an option.
 run ./vgashow ./-x
 [ "$status" = 255 ] || fail "./vgashow ./-x: status $status, not 255 (a missing file)"

@@ -45,7 +45,9 @@ import -window "$id" "$work/captioned.png"
 caption=$(pixel "$work/ref0.png" 130 192)
 [ "$caption" != "$(colour 0)" ] || fail "iffshot shows no caption at (130,192)"
 found=0
-for x in $(seq 300 3 660); do [ "$(pixel "$work/captioned.png" "$x" 694)" = "$(pixel "$work/ref0.png" $((x / 3)) 192)" ] && found=$((found + 1)); done
+# Picture row 192 is window rows 691.2 to 694.8: its middle, 693, is its own
+# colour (694 mixes in row 193's).
+for x in $(seq 301 3 661); do [ "$(pixel "$work/captioned.png" "$x" 693)" = "$(pixel "$work/ref0.png" $((x / 3)) 192)" ] && found=$((found + 1)); done
 [ "$found" -gt 100 ] || fail "the window's caption row does not match iffshot's ($found of 121 points)"
 
 # A click pauses, another resumes.

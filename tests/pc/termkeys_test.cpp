@@ -92,3 +92,61 @@ TEST(TerminalKeys, TimedOutSequenceStartIsEscapeThenItsBytes) {
     ASSERT_TRUE(nextTerminalKey(d, escapeTimeoutNs, false, &key));
     EXPECT_EQ(key.codes[0], '[');
 }
+
+// The terminal's answers to the queries come on the same input as the keys:
+// they give no key, keys around them still do, and what they say is noted.
+TEST(TerminalKeys, AnswersAreNoKeys) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> codes;
+        int attributes;
+        unsigned sixelIn;
+        bool kitty;
+        int registers, cellWidth, cellHeight, textWidth, textHeight;
+    } cases[] = {
+        {"xterm as a VT340", "a\x1b[?63;1;2;4;6;9;15;16;22;28cb", {'a', 'b'}, 1, 1, false, 0, 0, 0, 0, 0},
+        {"no sixel", "\x1b[?62;c", {}, 1, 0, false, 0, 0, 0, 0, 0},
+        {"tmux, then the terminal through it", "\x1b[?1;2c\x1b[?64;4c", {}, 2, 2, false, 0, 0, 0, 0, 0},
+        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c q", {' ', 'q'}, 1, 0, true, 0, 0, 0, 0, 0},
+        {"kitty refusing", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;c", {}, 1, 0, false, 0, 0, 0, 0, 0},
+        {"a long command ended by BEL", "\x1b_G" + std::string(300, 'x') + "\x07z", {'z'}, 0, 0, false, 0, 0, 0, 0, 0},
+        {"pixels", "\x1b[4;391;640t\x1b[6;17;8t\x1b[?62;c", {}, 1, 0, false, 0, 8, 17, 640, 391},
+        {"registers", "\x1b[?1;0;256S\x1b[?63;4c", {}, 1, 1, false, 256, 0, 0, 0, 0},
+        {"keys around", "\x1b[A\x1b[?63;4c\x1b[6~", {0, 72, 0, 81}, 1, 1, false, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TerminalDecoder d;
+        std::vector<int> codes;
+        size_t fed = 0;
+        do {
+            int n = std::min(terminalDecoderRoom(d), int(c.bytes.size() - fed));
+            feedTerminalBytes(d, reinterpret_cast<const uint8_t*>(c.bytes.data() + fed), n, 0);
+            fed += size_t(n);
+            PcKey key;
+            while (nextTerminalKey(d, 0, fed == c.bytes.size(), &key))
+                for (int i = 0; i < key.count; ++i) codes.push_back(key.codes[i]);
+        } while (fed < c.bytes.size());
+        EXPECT_EQ(codes, c.codes) << c.name;
+        EXPECT_EQ(d.answers.attributes, c.attributes) << c.name;
+        EXPECT_EQ(d.answers.sixelIn, c.sixelIn) << c.name;
+        EXPECT_EQ(d.answers.kitty, c.kitty) << c.name;
+        EXPECT_EQ(d.answers.registers, c.registers) << c.name;
+        EXPECT_EQ(d.answers.cellWidth, c.cellWidth) << c.name;
+        EXPECT_EQ(d.answers.cellHeight, c.cellHeight) << c.name;
+        EXPECT_EQ(d.answers.textWidth, c.textWidth) << c.name;
+        EXPECT_EQ(d.answers.textHeight, c.textHeight) << c.name;
+    }
+}
+
+// An Alt chord that begins a command (Alt+_) passes over the keys that come
+// at once after it, but not those typed after a quiet.
+TEST(TerminalKeys, AnUnfinishedCommandEndsAfterAQuiet) {
+    TerminalDecoder d;
+    PcKey key;
+    feedTerminalBytes(d, reinterpret_cast<const uint8_t*>("\x1b_ab"), 4, 0);
+    EXPECT_FALSE(nextTerminalKey(d, 0, false, &key));
+    feedTerminalBytes(d, reinterpret_cast<const uint8_t*>("q"), 1, stringTimeoutNs + 1);
+    ASSERT_TRUE(nextTerminalKey(d, stringTimeoutNs + 1, false, &key));
+    EXPECT_EQ(key.codes[0], 'q');
+}

@@ -165,13 +165,15 @@ export function frameHash(picture) {
     return h >>> 0;
 }
 
-// Put into the page before its script runs: every frame the page draws, with
-// its time and hash, and the time of the last key. Watches from outside; the
-// page's own code is unchanged.
+// Put into the page before its script runs: every frame the page draws (the
+// 320 x 200 picture it scales to the screen), with its time and hash, and the
+// time of the last key. Watches from outside; the page's own code is
+// unchanged.
 export const drawRecorder = () => {
     window.draws = [];
     const put = CanvasRenderingContext2D.prototype.putImageData;
     CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+        if (image.width !== 320 || image.height !== 200) return put.call(this, image, ...rest);
         let h = 2166136261;
         const d = image.data;
         for (let i = 0; i < d.length; i += 4) {

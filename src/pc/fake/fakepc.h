@@ -77,6 +77,7 @@ struct FakePc {
     std::string exePath = "/nonexistent/vgashow";
     bool showIsPage = false;
     bool recordPorts = true;
+    ScreenChoice screenChoice;  // as chooseScreen was last given it
     uint64_t randomSeed = 1;
 };
 extern FakePc fakePc;

@@ -47,6 +47,7 @@ void outPort(uint16_t port, uint8_t value) {
 }
 
 void setShowTitle(const char* title) { fakePc.titles.push_back({busClock.virtualNs, title}); }
+void chooseScreen(const ScreenChoice& choice) { fakePc.screenChoice = choice; }
 
 uint8_t peekFrameBuffer(int offset) { return fakePc.frameBuffer[offset]; }
 void pokeFrameBuffer(int offset, uint8_t value) {

@@ -6,21 +6,16 @@
 
 #include "dac.h"
 
-void resizeCanvas(Canvas& c, int width, int height, int sourceWidth, int sourceHeight) {
+void resizeCanvas(Canvas& c, int width, int height, int sourceWidth, int sourceHeight, PictureScale scale) {
     c.width = width;
     c.height = height;
     c.sourceWidth = sourceWidth;
     c.sourceHeight = sourceHeight;
+    c.scale = scale;
     c.pixels.assign(size_t(width) * size_t(height), 0xFF000000u);
     c.box = letterbox(width, height);
-    // Window pixel k of the box shows picture column k * sourceWidth / w:
-    // column i begins at the first k with k * sourceWidth >= i * w.
-    c.columnStart.resize(size_t(sourceWidth) + 1);
-    c.rowStart.resize(size_t(sourceHeight) + 1);
-    for (int i = 0; i <= sourceWidth; ++i)
-        c.columnStart[size_t(i)] = c.box.x + int((int64_t(i) * c.box.w + sourceWidth - 1) / sourceWidth);
-    for (int i = 0; i <= sourceHeight; ++i)
-        c.rowStart[size_t(i)] = c.box.y + int((int64_t(i) * c.box.h + sourceHeight - 1) / sourceHeight);
+    c.columns = mapAxis(sourceWidth, c.box.x, c.box.w, scale);
+    c.rows = mapAxis(sourceHeight, c.box.y, c.box.h, scale);
 }
 
 void frameColours(const uint8_t frame[frameBufferSize], const uint8_t rgb[768], PictureRect part,
@@ -52,16 +47,5 @@ PictureRect changedPixels(const uint8_t before[frameBufferSize], const uint8_t a
 }
 
 ScreenRect drawPicture(Canvas& c, const uint32_t* picture, PictureRect part) {
-    const int* columns = c.columnStart.data();
-    int left = columns[part.x0], right = columns[part.x1];
-    for (int y = part.y0; y < part.y1; ++y) {
-        int top = c.rowStart[size_t(y)], bottom = c.rowStart[size_t(y) + 1];
-        if (top == bottom) continue;
-        uint32_t* row = c.pixels.data() + size_t(top) * size_t(c.width);
-        const uint32_t* from = picture + size_t(y) * size_t(c.sourceWidth);
-        for (int x = part.x0; x < part.x1; ++x) std::fill(row + columns[x], row + columns[x + 1], from[x]);
-        for (int k = top + 1; k < bottom; ++k)
-            std::memcpy(row + size_t(k - top) * size_t(c.width) + left, row + left, size_t(right - left) * 4);
-    }
-    return {left, c.rowStart[size_t(part.y0)], right - left, c.rowStart[size_t(part.y1)] - c.rowStart[size_t(part.y0)]};
+    return scalePicture(c.columns, c.rows, picture, c.sourceWidth, part, c.pixels.data(), c.width);
 }

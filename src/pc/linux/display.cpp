@@ -8,6 +8,8 @@
 
 #include "bus.h"
 #include "safetext.h"
+#include "terminal.h"
+#include "termquery.h"
 #include "termpicture.h"
 #include "vga.h"
 #include "window.h"
@@ -18,6 +20,25 @@ static Shown shown = Shown::nothing;
 static bool windowFailed = false;
 static char windowFailure[300];
 static bool saidInvisible = false, saidTerminal = false;
+
+// What the terminal draws besides text. Every terminal answers its
+// attributes at once, so the wait is short; one that answers nothing costs
+// the timeout once.
+static TerminalGraphics askForGraphics() {
+    constexpr int64_t graceNs = 300'000'000, timeoutNs = 1'000'000'000;
+    TerminalPlace place = terminalPlace();
+    int wanted = 0;
+    std::string questions = firstQuestions(place, &wanted);
+    TerminalGraphics g = graphicsFrom(askTerminal(questions, wanted, graceNs, timeoutNs), place);
+    if (g.images == TerminalImages::sixel) {
+        // A frame needs 256 colour registers; a terminal that will not have
+        // them draws half blocks.
+        questions = registerQuestions(g.passThrough, &wanted);
+        int registers = askTerminal(questions, wanted, graceNs, timeoutNs).registers;
+        if (registers != 0 && registers < 256) g.images = TerminalImages::none;
+    }
+    return g;
+}
 
 void openDisplay() {
     if (shown == Shown::window) return;
@@ -48,7 +69,7 @@ void openDisplay() {
     if (videoMode() == 0x13 && isatty(STDOUT_FILENO)) {
         if (!saidTerminal) fprintf(stderr, "no display: showing in the terminal; %s\n", windowFailure);
         saidTerminal = true;
-        startTerminalPicture();
+        startTerminalPicture(askForGraphics());
         shown = Shown::terminal;
         return;
     }

@@ -39,7 +39,8 @@ static const SdlApi* load() {
               bind(lib, api.GetDisplayUsableBounds, "SDL_GetDisplayUsableBounds") &&
               bind(lib, api.GetWindowBordersSize, "SDL_GetWindowBordersSize") &&
               bind(lib, api.SetWindowSize, "SDL_SetWindowSize") && bind(lib, api.GetWindowSize, "SDL_GetWindowSize") &&
-              bind(lib, api.SetWindowPosition, "SDL_SetWindowPosition");
+              bind(lib, api.SetWindowPosition, "SDL_SetWindowPosition") &&
+              bind(lib, api.GetNumVideoDisplays, "SDL_GetNumVideoDisplays");
     if (!ok) {
         failure = "libSDL2-2.0.so.0 is too old (install a current libsdl2-2.0-0)";
         return nullptr;

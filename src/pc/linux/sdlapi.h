@@ -35,6 +35,7 @@ struct SdlApi {
     void (*SetWindowSize)(SDL_Window*, int, int);
     void (*GetWindowSize)(SDL_Window*, int*, int*);
     void (*SetWindowPosition)(SDL_Window*, int, int);
+    int (*GetNumVideoDisplays)();
 };
 
 // Loads the library once; on failure returns null and sets *why to a

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -90,6 +91,37 @@ static void readInput() {
 
 bool terminalMayGiveKeys() { return inputOpen; }
 
+static void takeKeys() {
+    PcKey key;
+    while (nextTerminalKey(decoder, monotonicNs(), !inputOpen, &key)) pushKey(key);
+}
+
+TerminalAnswers askTerminal(const std::string& questions, int attributesWanted, int64_t graceNs, int64_t timeoutNs) {
+    if (!isTerminal || !inputOpen || !isatty(STDOUT_FILENO) || !inForeground()) return {};
+    decoder.answers = TerminalAnswers{};
+    for (size_t at = 0; at < questions.size();) {
+        ssize_t n = write(STDOUT_FILENO, questions.data() + at, questions.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return {};
+        at += size_t(n);
+    }
+    int64_t start = monotonicNs(), end = start + timeoutNs;
+    bool graced = false;
+    while (decoder.answers.attributes < attributesWanted && inputOpen) {
+        int64_t now = monotonicNs();
+        if (decoder.answers.attributes > 0 && !graced) {
+            end = std::min(end, now + graceNs);
+            graced = true;
+        }
+        if (now >= end) break;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        int ready = poll(&p, 1, int((end - now + 999'999) / 1'000'000));
+        if (ready > 0) readInput();
+        takeKeys();
+    }
+    return decoder.answers;
+}
+
 // A background job reading the terminal would be stopped (SIGTTIN); its
 // keys come from the window alone until it is brought back.
 static bool inputUsable() { return inputOpen && (!isTerminal || inForeground()); }
@@ -100,6 +132,5 @@ int64_t terminalKeyDueNs() { return decoder.count > 0 ? decoder.sinceNs + escape
 
 void pollTerminal() {
     if (inputUsable()) readInput();
-    PcKey key;
-    while (nextTerminalKey(decoder, monotonicNs(), !inputOpen, &key)) pushKey(key);
+    takeKeys();
 }

@@ -5,6 +5,9 @@
 // input read as it comes. Signals are still made by the terminal (Ctrl-C is
 // SIGINT).
 #include <cstdint>
+#include <string>
+
+#include "termkeys.h"
 
 void startTerminal();
 // Puts the terminal back as it was (its settings, and its screen where the
@@ -25,3 +28,10 @@ int64_t terminalKeyDueNs();
 // False once standard input has shown that no key will come from it: at
 // its end (/dev/null, an empty file, a closed pipe) or closed.
 bool terminalMayGiveKeys();
+
+// Asks the terminal (standard output, answering on standard input) and reads
+// until `attributesWanted` primary device attributes have come, or for
+// graceNs after the first, or timeoutNs in all; keys typed meanwhile go to
+// the key queue as ever. Nothing is asked where standard input and output
+// are not the terminal in the foreground: no answers then.
+TerminalAnswers askTerminal(const std::string& questions, int attributesWanted, int64_t graceNs, int64_t timeoutNs);

@@ -8,22 +8,44 @@
 
 #include "pckey.h"
 
+// What the terminal has answered about itself, on the same input as the keys
+// and never taken for them: its primary device attributes (every terminal
+// answers them, so they come after the answers to any query sent before),
+// its sixel colour registers, its text area and cell in pixels, and the
+// kitty graphics query.
+struct TerminalAnswers {
+    int attributes = 0;    // how many primary device attributes came
+    unsigned sixelIn = 0;  // bit i: the i-th of them says sixel (4)
+    int registers = 0;     // sixel colour registers, where it said
+    int textWidth = 0, textHeight = 0, cellWidth = 0, cellHeight = 0;
+    bool kitty = false;  // the graphics query was answered OK
+};
+
 // Result of looking at the front of the pending bytes.
 enum class ParseStatus { key, incomplete };
 
 // Reads one key from the front of bytes[0..n) (n > 0). On `key`, *used bytes
-// make up the key (which may have no code, as an unknown sequence or a byte
-// the PC has no key for); on `incomplete` the bytes may be the start of a
-// longer sequence.
-ParseStatus parseTerminalKey(const uint8_t* bytes, int n, int* used, PcKey* key);
+// make up the key (which may have no code, as an unknown sequence, a byte the
+// PC has no key for, or an answer, noted in *answers where given); on
+// `incomplete` the bytes may be the start of a longer sequence.
+ParseStatus parseTerminalKey(const uint8_t* bytes, int n, int* used, PcKey* key, TerminalAnswers* answers = nullptr);
 
 // How long an unfinished escape sequence waits before its Escape counts alone.
 constexpr int64_t escapeTimeoutNs = 50'000'000;
+// An application program command (ESC _ ... ESC \, the kitty graphics
+// answer) is passed over whole, however long; one that goes quiet this long
+// unfinished ends there.
+constexpr int64_t stringTimeoutNs = 500'000'000;
 
 struct TerminalDecoder {
-    uint8_t pending[32];
+    uint8_t pending[128];
     int count = 0;
     int64_t sinceNs = 0;  // when the oldest pending byte arrived
+    TerminalAnswers answers;
+    bool inString = false;  // inside an application program command
+    int64_t stringNs = 0;   // when its last byte was taken
+    char stringText[64] = {};
+    int stringLength = 0;
 };
 
 // Room for bytes not yet taken as keys.

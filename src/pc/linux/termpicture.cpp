@@ -16,13 +16,27 @@
 #include <unistd.h>
 #include <vector>
 
+#include "canvas.h"
 #include "halfblocks.h"
+#include "kitty.h"
+#include "sixel.h"
 #include "signalfree.h"
 #include "vga.h"
 
 static constexpr int64_t framePeriodNs = 1'000'000'000 / 30;
 static const char enterScreen[] = "\x1b[?1049h\x1b[?25l";  // alternate screen, cursor hidden
-static const char leaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// What gives the terminal back, by what the picture used: the images taken
+// away (kitty keeps them), the sixel cursor mode put back.
+enum Leave { plainLeave, sixelLeave, sixelPassedLeave, kittyLeave, kittyPassedLeave };
+static const char* const leaveScreen[] = {
+    "\x1b[0m\x1b[?25h\x1b[?1049l",
+    "\x1b[?8452l\x1b[0m\x1b[?25h\x1b[?1049l",
+    "\x1bPtmux;\x1b\x1b[?8452l\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l",
+    "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l",
+    "\x1bPtmux;\x1b\x1b_Ga=d,d=A,q=2\x1b\x1b\\\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l",
+};
+static std::atomic<int> leave{plainLeave};
+static TerminalGraphics graphics;
 
 static std::thread drawThread;
 static std::atomic<bool> running{false};  // between start and stop
@@ -71,7 +85,8 @@ void releaseTerminalScreen() {
         timespec pause{0, 1'000'000};
         nanosleep(&pause, nullptr);
     }
-    writeAll(leaveScreen, sizeof leaveScreen - 1);
+    const char* text = leaveScreen[leave.load()];
+    writeAll(text, strlen(text));
     errno = savedErrno;
 }
 
@@ -106,14 +121,64 @@ static void sleepForDrawing(int64_t untilNs) {
     }
 }
 
-static CellRect placeInTerminal() {
+static winsize terminalSize() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
         size = winsize{};
         size.ws_col = 80;
         size.ws_row = 24;
     }
+    return size;
+}
+
+static CellRect placeInTerminal() {
+    winsize size = terminalSize();
     return placePicture(size.ws_col, size.ws_row, size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
+}
+
+// Where an image goes: the largest 4:3 rectangle of the cells' pixels, from
+// the cell its corner is in and that far into it.
+struct ImagePlace {
+    bool known;
+    int row, column, offsetX, offsetY, w, h;
+};
+
+static ImagePlace placeImage() {
+    winsize size = terminalSize();
+    int cellWidth = size.ws_xpixel ? size.ws_xpixel / size.ws_col : graphics.cellWidth;
+    int cellHeight = size.ws_ypixel ? size.ws_ypixel / size.ws_row : graphics.cellHeight;
+    if (cellWidth <= 0 || cellHeight <= 0) return {false, 0, 0, 0, 0, 0, 0};
+    ScreenRect box = letterbox(size.ws_col * cellWidth, size.ws_row * cellHeight);
+    ImagePlace p{true, box.y / cellHeight, box.x / cellWidth, 0, 0, box.w, box.h};
+    p.offsetX = box.x - p.column * cellWidth;
+    p.offsetY = box.y - p.row * cellHeight;
+    return p;
+}
+
+// The picture as an image where the place says; the one shown before, in
+// kitty, taken away after the new one is up.
+static void encodeImage(const Screen& screen, const ImagePlace& place, std::string& out) {
+    static int kittyId = 1;
+    std::string move = "\x1b[" + std::to_string(place.row + 1) + ";" + std::to_string(place.column + 1) + "H";
+    if (graphics.passThrough)
+        appendPassThrough(out, move.data(), move.size());
+    else
+        out += move;
+    if (graphics.images == TerminalImages::sixel) {
+        std::string image;
+        encodeSixel(screen.frame, screen.rgb, place.offsetX, place.offsetY, place.w, place.h, image);
+        if (graphics.passThrough)
+            appendPassThrough(out, image.data(), image.size());
+        else
+            out += image;
+        return;
+    }
+    static uint32_t picture[frameBufferSize];
+    frameColours(screen.frame, screen.rgb, {0, 0, 320, 200}, picture);
+    int shown = kittyId;
+    kittyId = 3 - kittyId;
+    encodeKitty(picture, place.offsetX, place.offsetY, place.w, place.h, kittyId, graphics.passThrough, out);
+    appendKittyDelete(shown, graphics.passThrough, out);
 }
 
 // Sends what changed as it changes, at most 30 times a second, and sleeps
@@ -123,6 +188,7 @@ static void runDrawing() {
     std::vector<uint32_t> next, shown;
     std::string out;
     CellRect rect{};
+    ImagePlace image{};
     uint64_t seen = 0;
     bool placed = false;
     int64_t nextDrawNs = 0;
@@ -139,9 +205,26 @@ static void runDrawing() {
                 rect = placeInTerminal();
                 next.assign(size_t(rect.columns) * rect.rows * 2, 0);
                 shown.resize(next.size());
+                if (graphics.images != TerminalImages::none) image = placeImage();
                 placed = full = true;
             }
-            if ((changed || full) && screen.mode == 0x13) {
+            if ((changed || full) && screen.mode == 0x13 && image.known) {
+                out.clear();
+                if (full) out += "\x1b[0;48;2;0;0;0m\x1b[2J";
+                if (full && graphics.images == TerminalImages::sixel) {
+                    // The cursor stays on the image's last line: no scroll
+                    // when it reaches the bottom row.
+                    if (graphics.passThrough)
+                        appendPassThrough(out, "\x1b[?8452h", 8);
+                    else
+                        out += "\x1b[?8452h";
+                }
+                encodeImage(screen, image, out);
+                writing.store(true);
+                if (screenTaken.load()) writeAll(out.data(), out.size());
+                writing.store(false);
+                nextDrawNs = now + framePeriodNs;
+            } else if ((changed || full) && screen.mode == 0x13) {
                 out.clear();
                 if (full) {
                     // The bars black, as the monitor's are.
@@ -175,8 +258,13 @@ static TerminalColours terminalColours() {
     return TerminalColours::palette256;
 }
 
-void startTerminalPicture() {
+void startTerminalPicture(const TerminalGraphics& chosen) {
     if (running.load()) return;
+    graphics = chosen;
+    bool passed = graphics.passThrough;
+    leave.store(graphics.images == TerminalImages::sixel   ? passed ? sixelPassedLeave : sixelLeave
+                : graphics.images == TerminalImages::kitty ? passed ? kittyPassedLeave : kittyLeave
+                                                           : plainLeave);
     colours = terminalColours();
     if (wakeFd < 0) wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     struct sigaction sa {};

@@ -6,8 +6,9 @@
 // into its canvas (canvas.cpp):
 // in mode 0x13 each index in its DAC colour widened to 8 bits
 // ((v << 2) | (v >> 4)), in mode 0x03 the 80 x 25 cells in the VGA font,
-// scaled nearest neighbour into the largest 4:3 rectangle of the window with
-// black bars around it, as a monitor shows both modes. The canvas goes to
+// scaled into the largest 4:3 rectangle of the window with black bars around
+// it, as a monitor shows both modes (the picture sharply unless the command
+// line says otherwise, the text nearest neighbour). The canvas goes to
 // SDL's window surface (no renderer, no GPU where the system draws in
 // software) and only the rectangle drawn is sent to the screen: a new palette
 // redraws the picture, the pause indicator a few window pixels. Every SDL
@@ -50,6 +51,11 @@ static constexpr int64_t framePeriodNs = 1'000'000'000 / 70;
 static constexpr int64_t frameSlackNs = framePeriodNs / 2;
 // The text cursor blinks every 8 frames, as the VGA's does.
 static constexpr int64_t cursorBlinkNs = 8 * framePeriodNs;
+
+// Set before the window's thread starts, read by it only.
+static ScreenChoice screenChoice;
+
+void chooseScreen(const ScreenChoice& choice) { screenChoice = choice; }
 
 static std::thread displayThread;
 static bool threadRunning = false;  // show thread only
@@ -236,14 +242,24 @@ static const char* openWindow(Window& w) {
     // Wayland has no such surface: there SDL draws it with OpenGL ES.
     if (!driver || strcmp(driver, "wayland") != 0) w.sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     watchForLostDisplay(w.sdl);
-    // 960 x 720 where the desktop's work area (less its panels) has room,
+    int display = 0;
+    if (screenChoice.display >= 0) {
+        int displays = w.sdl->GetNumVideoDisplays();
+        if (screenChoice.display < displays)
+            display = screenChoice.display;
+        else
+            fprintf(stderr, "vgashow: there is no display %d (the displays are 0 to %d)\n", screenChoice.display,
+                    displays - 1);
+    }
+    // 960 x 720 where the monitor's work area (less its panels) has room,
     // else the largest 4:3 that fits, centred in it.
     SDL_Rect area{0, 0, 960, 720};
-    bool knowArea = w.sdl->GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0;
+    bool knowArea = w.sdl->GetDisplayUsableBounds(display, &area) == 0 && area.w > 0 && area.h > 0;
     int width, height;
     fitFourByThree(std::min(area.w, 960), std::min(area.h, 720), &width, &height);
-    w.window = w.sdl->CreateWindow("vgashow", knowArea ? area.x + (area.w - width) / 2 : SDL_WINDOWPOS_CENTERED,
-                                   knowArea ? area.y + (area.h - height) / 2 : SDL_WINDOWPOS_CENTERED, width, height,
+    int centred = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    w.window = w.sdl->CreateWindow("vgashow", knowArea ? area.x + (area.w - width) / 2 : centred,
+                                   knowArea ? area.y + (area.h - height) / 2 : centred, width, height,
                                    SDL_WINDOW_RESIZABLE);
     if (!w.window || !w.sdl->GetWindowSurface(w.window)) {
         snprintf(startFailureText, sizeof startFailureText, "%s", w.sdl->GetError());
@@ -251,6 +267,12 @@ static const char* openWindow(Window& w) {
     }
     if (knowArea) w.area = area;
     w.framedBy = monotonicNs() + 2'000'000'000;
+    // Full screen once the window is there: asked for at its making, Wayland
+    // leaves it a window on the first monitor. No frame to fit then.
+    if (screenChoice.fullScreen) {
+        toggleFullScreen(w);
+        w.framedBy = 0;
+    }
     setIcon(w);
     w.sdl->SetWindowMinimumSize(w.window, 320, 240);
     w.sdl->StartTextInput();
@@ -296,7 +318,9 @@ static void draw(Window& w, const Screen& s, bool cursorShown) {
     Canvas& c = w.canvas;
     bool all = w.redraw || s.mode != shown.mode || surface->w != c.width || surface->h != c.height;
     if (surface->w != c.width || surface->h != c.height || sourceWidth != c.sourceWidth)
-        resizeCanvas(c, surface->w, surface->h, sourceWidth, sourceHeight);
+        // Text is read, not measured: its glyphs stay whole pixels.
+        resizeCanvas(c, surface->w, surface->h, sourceWidth, sourceHeight,
+                     graphicsMode ? screenChoice.scale : PictureScale::nearest);
     PictureRect part{0, 0, sourceWidth, sourceHeight};
     if (graphicsMode) {
         if (!all && std::memcmp(s.rgb, shown.rgb, sizeof s.rgb) == 0) part = changedPixels(shown.frame, s.frame);

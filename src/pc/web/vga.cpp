@@ -24,6 +24,10 @@ void writeConsole(const char* text) {
     std::fflush(stdout);
 }
 
+// A page has no command line: it always scales sharply, and full screen is
+// the person's to choose.
+void chooseScreen(const ScreenChoice&) {}
+
 // The window's title is the page's, while the show runs.
 void setShowTitle(const char* title) {
     std::snprintf(pageScreen.title, sizeof pageScreen.title, "%s", title);

@@ -19,7 +19,14 @@
     const canvas = document.getElementById("screen");
     const spoken = document.getElementById("spoken");
     const context = canvas.getContext("2d", { alpha: false });
-    const image = context.createImageData(320, 200);
+    // The frame through the DAC, 320 x 200, on a canvas of its own; the
+    // screen's canvas has a device pixel for each screen pixel of the 4:3
+    // rectangle, drawn from it here.
+    const frameCanvas = document.createElement("canvas");
+    frameCanvas.width = 320;
+    frameCanvas.height = 200;
+    const frameContext = frameCanvas.getContext("2d", { alpha: false });
+    const image = frameContext.createImageData(320, 200);
     const pixels = new Uint32Array(image.data.buffer);
     const colours = new Uint32Array(256);
 
@@ -298,6 +305,7 @@
     }
 
     // A 6-bit DAC value v shows as the 8-bit (v << 2) | (v >> 4).
+    const shownFrame = new Uint8Array(64000), shownDac = new Uint8Array(768);
     function draw() {
         const p = program;
         if (!p) return;
@@ -309,22 +317,127 @@
         for (let i = 0; i < 256; i++)
             colours[i] = (0xff000000 | (wide(dac[3 * i + 2]) << 16) | (wide(dac[3 * i + 1]) << 8) | wide(dac[3 * i])) >>> 0;
         for (let i = 0; i < 64000; i++) pixels[i] = colours[frame[i]];
-        context.putImageData(image, 0, 0);
+        frameContext.putImageData(image, 0, 0);
+        // Only what changed is scaled again: a new palette is the whole
+        // picture, the pause indicator a few screen pixels.
+        let part = [0, 0, 320, 200];
+        if (sharp.drawnOnce && dac.every((v, i) => v === shownDac[i])) part = changedPixels(frame);
+        shownFrame.set(frame);
+        shownDac.set(dac);
+        sharp.drawnOnce = true;
+        drawSharp(part);
+    }
+
+    function changedPixels(frame) {
+        let x0 = 320, y0 = 200, x1 = 0, y1 = 0;
+        for (let y = 0; y < 200; y++)
+            for (let x = 0, i = 320 * y; x < 320; x++, i++)
+                if (frame[i] !== shownFrame[i]) {
+                    x0 = Math.min(x0, x), x1 = Math.max(x1, x + 1), y0 = Math.min(y0, y), y1 = y + 1;
+                }
+        return x1 ? [x0, y0, x1, y1] : null;
+    }
+
+    // Sharp scaling: each screen pixel shows the picture pixels it covers, by
+    // the share of it each covers, mixed in linear light, so a screen pixel
+    // inside one picture pixel shows its colour exactly and only the line
+    // an edge between two crosses is a blend. An axis: for each screen pixel,
+    // its first picture pixel, how many it shows and their overlaps (in
+    // parts of the source's length, adding up to it); for each picture pixel
+    // the screen pixels that show any of it.
+    function mapAxis(source, length) {
+        const first = new Int32Array(length), count = new Int32Array(length), weightAt = new Int32Array(length);
+        const weights = [], firstShown = new Int32Array(source).fill(length), endShown = new Int32Array(source);
+        for (let k = 0; k < length; k++) {
+            const from = k * source, to = (k + 1) * source;
+            const i0 = Math.floor(from / length), i1 = Math.floor((to - 1) / length);
+            first[k] = i0;
+            count[k] = i1 - i0 + 1;
+            weightAt[k] = weights.length;
+            for (let i = i0; i <= i1; i++) {
+                weights.push(Math.min(to, (i + 1) * length) - Math.max(from, i * length));
+                firstShown[i] = Math.min(firstShown[i], k);
+                endShown[i] = Math.max(endShown[i], k + 1);
+            }
+        }
+        return { source, first, count, weightAt, weights: Int32Array.from(weights), firstShown, endShown };
+    }
+
+    // 8-bit sRGB to linear light (0 to 65535), and linear light to the code
+    // whose light is nearest.
+    const linear = new Uint16Array(256), encoded = new Uint8Array(65536);
+    for (let v = 0; v < 256; v++) {
+        const c = v / 255;
+        linear[v] = Math.round((c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4)) * 65535);
+    }
+    for (let l = 0, code = 0; l < 65536; l++) {
+        while (code < 255 && 2 * l >= linear[code] + linear[code + 1]) code++;
+        encoded[l] = code;
+    }
+
+    const sharp = { width: 0, height: 0, image: null, out: null, columns: null, rows: null, drawnOnce: false };
+    function drawSharp(part) {
+        const { width, out, columns, rows } = sharp;
+        if (!part || !out) return;
+        const span = (m, from, to) => {
+            let a = Infinity, b = 0;
+            for (let i = from; i < to; i++) a = Math.min(a, m.firstShown[i]), b = Math.max(b, m.endShown[i]);
+            return [a, Math.max(a, b)];
+        };
+        const [left, right] = span(columns, part[0], part[2]), [top, bottom] = span(rows, part[1], part[3]);
+        if (right <= left || bottom <= top) return;
+        const whole = 320 * 200;
+        for (let y = top; y < bottom; y++) {
+            const ry = rows.first[y], ny = rows.count[y], row = y * width;
+            if (y > top && ny === 1 && rows.count[y - 1] === 1 && rows.first[y - 1] === ry) {
+                out.copyWithin(row + left, row - width + left, row - width + right);
+                continue;
+            }
+            const wy = rows.weightAt[y];
+            for (let x = left; x < right; x++) {
+                const rx = columns.first[x], nx = columns.count[x];
+                if (nx === 1 && ny === 1) {
+                    out[row + x] = pixels[320 * ry + rx];
+                    continue;
+                }
+                const wx = columns.weightAt[x];
+                let r = 0, g = 0, b = 0;
+                for (let j = 0; j < ny; j++) {
+                    const v = ny === 1 ? 200 : rows.weights[wy + j];
+                    for (let i = 0; i < nx; i++) {
+                        const c = pixels[320 * (ry + j) + rx + i], w = v * (nx === 1 ? 320 : columns.weights[wx + i]);
+                        r += w * linear[c & 0xff];
+                        g += w * linear[(c >>> 8) & 0xff];
+                        b += w * linear[(c >>> 16) & 0xff];
+                    }
+                }
+                const e = (s) => encoded[Math.floor((s + whole / 2) / whole)];
+                out[row + x] = (0xff000000 | (e(b) << 16) | (e(g) << 8) | e(r)) >>> 0;
+            }
+        }
+        context.putImageData(sharp.image, 0, 0, left, top, right - left, bottom - top);
     }
 
     // The largest 4:3 rectangle of the window, centred, counted in device
-    // pixels, so that the browser's nearest-neighbour scaling meets the
-    // screen's own pixels and nothing is blurred.
+    // pixels: the canvas has one pixel for each of them.
     function place() {
         const scale = window.devicePixelRatio || 1;
         const W = Math.round(innerWidth * scale), H = Math.round(innerHeight * scale);
         let w = W, h = H;
         if (W * 3 > H * 4) w = Math.min(W, Math.floor((H * 4 + 1) / 3));
         else h = Math.min(H, Math.floor((W * 3 + 2) / 4));
+        w = Math.max(w, 1), h = Math.max(h, 1);
         Object.assign(canvas.style, {
             left: Math.floor((W - w) / 2) / scale + "px", top: Math.floor((H - h) / 2) / scale + "px",
             width: w / scale + "px", height: h / scale + "px",
         });
+        if (w === sharp.width && h === sharp.height) return;
+        canvas.width = w;
+        canvas.height = h;
+        const scaled = context.createImageData(w, h);
+        Object.assign(sharp, { width: w, height: h, image: scaled, out: new Uint32Array(scaled.data.buffer),
+                                columns: mapAxis(320, w), rows: mapAxis(200, h) });
+        if (sharp.drawnOnce) drawSharp([0, 0, 320, 200]);
     }
     addEventListener("resize", place);
     place();
