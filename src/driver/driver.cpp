@@ -103,16 +103,23 @@ static void introduce(const ShowSettings& settings) {
 }
 
 int vgashowMain(int argc, char** argv) {
-    writeConsole(banner);
     ViewerOptions options;
     int first = parseViewerOptions(argc, argv, options);
+    // A show of the author's, with a title of its own, greets its viewer with
+    // that alone: the program's banner and usage are for whoever runs it
+    // otherwise, and precede anything else said.
+    const bool ownPictures = first == argc;
+    if (!ownPictures) writeConsole(banner);
     if (first < 0) exitProgram(2);
     chooseScreen(options.screen);
     const char* exe = ownExecutablePath().c_str();
     int32_t coreLength = exeCoreLength(exe);
     if (coreLength == 0) {
         const int why = errno;
-        if (const char* lost = lostWithoutOwnFile(argc, argv, first)) cannotReadOwnFile(exe, why, lost);
+        if (const char* lost = lostWithoutOwnFile(argc, argv, first)) {
+            if (ownPictures) writeConsole(banner);
+            cannotReadOwnFile(exe, why, lost);
+        }
     }
 
     if (argc > 1 && isOption(argv[1], "-c")) stripMode(exe, coreLength);
@@ -122,6 +129,7 @@ int vgashowMain(int argc, char** argv) {
 
     // Self-contained mode: the pictures behind the core, endlessly.
     if (nothingAppended(exe, coreLength)) {
+        writeConsole(banner);
         // A page cannot append to itself: it takes the person's own pictures
         // from its chooser, and mkshow makes a page that carries them.
         char text[2 * PATH_MAX + 200];
@@ -141,6 +149,7 @@ int vgashowMain(int argc, char** argv) {
     // The show reads through this for as long as it runs.
     static ByteSource source;
     ShowSettings settings = ownShowSettings(exe, coreLength, source);
+    if (!settings.title[0]) writeConsole(banner);
     introduce(settings);
     installCtrlCHandler(onInterrupt);
     while (!keyAvailable()) {}

@@ -442,8 +442,9 @@ Bytes formWithShowSettings(int k, const ShowSettings& wide) {
     return formWith(pic, fourCC("PBM "), {}, {{showSettingsId, showSettingsData(wide)}});
 }
 
-// The introduction is the show's title, when it has one, and the prompt;
-// played once, the show ends after its last picture.
+// The introduction is the show's title, when it has one, and the prompt,
+// without the program's banner; played once, the show ends after its last
+// picture.
 TEST_F(Driver, AShowWithATitleAndPlayedOnce) {
     ShowSettings wide;
     wide.flags = showOnce;
@@ -455,7 +456,7 @@ TEST_F(Driver, AShowWithATitleAndPlayedOnce) {
     scriptKey(0, 'k');
     Outcome r = run({});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, banner + std::string("Summer by the sea, 2025\n\nPress any key to begin.\n"));
+    EXPECT_EQ(r.out, std::string("Summer by the sea, 2025\n\nPress any key to begin.\n"));
     EXPECT_EQ(fakePc.frameMoves.size(), 2u);
     EXPECT_EQ(modes(), (std::vector<int>{0x13, 0x03}));
 }

@@ -33,7 +33,7 @@ try {
     const text = () => page.$eval("#console", (e) => e.textContent);
     await waitFor("the introduction", async () => (await text()).endsWith("Press any key to begin."), 90);
     const intro = await text();
-    if (!intro.includes("\nSummer by the sea\n\nPress any key to begin.") || intro.includes("This demo requires"))
+    if (intro !== "Summer by the sea\n\nPress any key to begin.")
         fail("the introduction is not the show's title: " + JSON.stringify(intro));
 
     const spoken = () => page.$eval("#spoken", (e) => e.textContent);
