@@ -111,6 +111,7 @@ struct AnimCase {
     int damageAt = -1;        // a frame whose delta points past its end
     int unknownAt = -1;       // a frame of operation 4
     bool loopFrames = true;   // the two frames back to the first two
+    std::vector<Chunk> firstChunks = {};  // more chunks of the first ILBM (colour cycling), before its BODY
 };
 
 // A FORM ANIM of the case. Changes go onto the frame two back (interleave
@@ -131,7 +132,7 @@ inline Bytes makeAnimCase(const AnimCase& c, std::vector<Bytes>* shown = nullptr
     first.pixels = frames[0].data();
     first.palette = palette.data();
     first.paletteBytes = palette.size();
-    Bytes ilbm = makeIlbmForm(first);
+    Bytes ilbm = formWith(first, fourCC("ILBM"), c.firstChunks);
     form.insert(form.end(), ilbm.begin(), ilbm.end());
     size_t back = c.interleave == 1 ? 1 : 2;
     for (size_t t = 1; t < sequence.size(); ++t) {

@@ -74,3 +74,10 @@ void moveWordsToFrameBuffer(const uint16_t* words, int count) {
     std::memcpy(frameBuffer, words, size_t(count) * 2);
     ++generation;
 }
+
+void moveToFrameBuffer(int offset, const uint8_t* bytes, int count) {
+    busCatchUp();
+    std::lock_guard lock(screenMutex);
+    std::memcpy(frameBuffer + offset, bytes, size_t(count));
+    ++generation;
+}
