@@ -175,9 +175,8 @@ inline Bytes makeLargePage(const std::vector<Bytes>& frames, uint16_t w, uint16_
                            uint16_t fps, bool lastDelta, uint32_t recordsPerPage = 1000) {
     auto le16 = [](Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
     auto record = [&](const Bytes& from, const Bytes& to) {
-        Bytes r;
-        if (from == to) return r;
-        r.insert(r.end(), {0x42, 0, 0, 0});
+        if (from == to) return Bytes{};
+        Bytes r{0x42, 0, 0, 0};
         size_t n = to.size();
         for (size_t i = 0; i < n;) {
             size_t same = 0;
