@@ -29,19 +29,6 @@ const int64_t msNs = 1'000'000;
 const int64_t holdStartNs = 34 * delayNs(60);
 const int64_t holdNs = 50 * delayNs(100);
 
-struct Work {
-    fs::path dir = fs::temp_directory_path() / ("show-anim-e2e-" + std::to_string(getpid()));
-    Work() { fs::create_directories(dir); }
-    ~Work() { fs::remove_all(dir); }
-    fs::path write(const std::string& name, const Bytes& b) {
-        fs::path p = dir / name;
-        FILE* f = fopen(p.c_str(), "wb");
-        fwrite(b.data(), 1, b.size(), f);
-        fclose(f);
-        return p;
-    }
-};
-
 Ppm iffshotAt(const Work& work, const fs::path& file, uint32_t frame, int64_t heldNs) {
     fs::path out = work.dir / "iffshot.ppm";
     char at[32];
@@ -107,7 +94,7 @@ std::function<int64_t(uint32_t)> animDue(uint32_t forms, uint32_t loopTo) {
 }
 
 TEST(ShowPlaysIffshotsFrames, EachOperation) {
-    Work work;
+    Work work("show-anim-e2e");
     struct Case {
         const char* name;
         AnimCase anim;
@@ -136,7 +123,7 @@ TEST(ShowPlaysIffshotsFrames, EachOperation) {
 // the last record leads back to the first frame, and the sequence goes on
 // with the second. Bare, and in the FORM a show carries it in.
 TEST(ShowPlaysIffshotsFrames, LargePage) {
-    Work work;
+    Work work("show-anim-e2e");
     std::vector<Bytes> frames = movingFrames(7, 320, 200, 8);
     frames[3] = frames[2];
     std::fill(frames[5].begin() + 1000, frames[5].begin() + 30000, uint8_t(77));
@@ -152,7 +139,7 @@ TEST(ShowPlaysIffshotsFrames, LargePage) {
 TEST(ShowPlaysIffshotsFrames, RealAnimations) {
     fs::path dir = picturesDir() / "anim";
     if (!fs::exists(dir)) GTEST_SKIP() << "no animations at " << dir << " (they live beside the project's clone)";
-    Work work;
+    Work work("show-anim-e2e");
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().extension() != ".anim") continue;
