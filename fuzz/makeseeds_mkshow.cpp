@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpus of mkshow's own readers: BMPs of every depth and
 // compression, ILBMs with line palettes (SHAM, CTBL, PCHG plain and
-// compressed), HAM and deep ones, and an EXIF block.
+// compressed), HAM and deep ones, an EXIF block, and APNGs of each way of
+// laying and undoing a frame.
 #include <cstdio>
 #include <string>
 
@@ -84,5 +85,13 @@ int main(int argc, char** argv) {
     save("pchg.iff", ilbm(5, 0, {{fourCC("PCHG"), pchg}}));
     // An EXIF block as a JPEG's APP1 holds it (after "Exif\0\0"): orientation 6.
     save("exif.tif", {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0});
+    // APNGs: a frame in place, over by its alpha; undone by leaving it,
+    // clearing it, putting back what was under it.
+    TestImage half = filledImage(3, 2, 200, 10, 10);
+    for (size_t i = 3; i < half.rgba.size(); i += 4) half.rgba[i] = 128;
+    save("moving.png", apngBytes(6, 5, {{filledImage(6, 5, 0, 0, 200)},
+                                        {filledImage(2, 2, 0, 200, 0), 1, 1, 1, 10, 2, 0},
+                                        {half, 3, 2, 1, 10, 1, 1},
+                                        {filledImage(1, 1, 9, 9, 9), 0, 0, 0, 0, 0, 0}}));
     return 0;
 }

@@ -138,10 +138,11 @@ struct Column {
     }
 };
 
-// Operation 5, byte vertical delta: a pointer a plane to its columns' op
-// lists; each column is a count of ops, each op a skip (1-127 rows), a
-// run (0, count, value) or literal bytes (128 + count, then the bytes).
-bool byteVerticalDelta(const Animation& a, const AnimationFrame& f, uint8_t* bitmap, WrittenRows& written) {
+// The list of each plane a frame's changes point to (operations 5 and 8: a
+// pointer a plane, 0 for a plane that does not change), read through `plane`;
+// false when a pointer or a list reaches outside the changes.
+template <class PlaneList>
+bool eachPlaneList(const Animation& a, const AnimationFrame& f, PlaneList plane) {
     Bounded pointers{a.held + f.data, f.size};
     for (uint32_t k = 0; k < a.nPlanes; ++k) {
         uint32_t at = pointers.be32();
@@ -149,6 +150,16 @@ bool byteVerticalDelta(const Animation& a, const AnimationFrame& f, uint8_t* bit
         if (at == 0) continue;
         if (at >= f.size) return false;
         Bounded r{a.held + f.data, f.size, at};
+        if (!plane(k, r)) return false;
+    }
+    return true;
+}
+
+// Operation 5, byte vertical delta: a pointer a plane to its columns' op
+// lists; each column is a count of ops, each op a skip (1-127 rows), a
+// run (0, count, value) or literal bytes (128 + count, then the bytes).
+bool byteVerticalDelta(const Animation& a, const AnimationFrame& f, uint8_t* bitmap, WrittenRows& written) {
+    return eachPlaneList(a, f, [&](uint32_t k, Bounded& r) {
         for (uint32_t j = 0; j < a.planeRowBytes; ++j) {
             Column col{bitmap + k * a.planeRowBytes + j, a.rowBytes, a.h, 1, (f.bits & 2) != 0, written};
             uint64_t row = 0;
@@ -169,8 +180,8 @@ bool byteVerticalDelta(const Animation& a, const AnimationFrame& f, uint8_t* bit
             }
             if (!r.ok) return false;
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 // Operation 7: as 5, but the columns are words (ANHD bits bit 0 clear) or
@@ -227,13 +238,7 @@ bool vertical8(const Animation& a, const AnimationFrame& f, uint8_t* bitmap, Wri
     bool longs = f.bits & 1;
     uint32_t unit = longs ? 4 : 2;
     uint32_t columns = (a.planeRowBytes + unit - 1) / unit;
-    Bounded pointers{a.held + f.data, f.size};
-    for (uint32_t k = 0; k < a.nPlanes; ++k) {
-        uint32_t at = pointers.be32();
-        if (!pointers.ok) return false;
-        if (at == 0) continue;
-        if (at >= f.size) return false;
-        Bounded r{a.held + f.data, f.size, at};
+    return eachPlaneList(a, f, [&](uint32_t k, Bounded& r) {
         for (uint32_t j = 0; j < columns; ++j) {
             uint32_t width = std::min(unit, a.planeRowBytes - j * unit);
             bool half = width < unit;
@@ -260,8 +265,8 @@ bool vertical8(const Animation& a, const AnimationFrame& f, uint8_t* bitmap, Wri
             }
             if (!r.ok) return false;
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 // A whole frame's BODY (the first frame's from the file, an operation 0

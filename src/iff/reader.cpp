@@ -72,13 +72,8 @@ bool readSmallChunk(ByteSource& s, const ChunkHeader& chunk, int64_t dataEnd, in
     return whole;
 }
 
-struct Walk {
-    ByteSource& s;
-    uint8_t* picture;
-    int16_t widthLimit, heightLimit;
-    uint8_t* palette;
-    int paletteCapacity;
-    PictureReport& report;
+// The walk over one FORM: what it was given, and what it has met.
+struct Walk : FormContext {
     BodySink* sink = nullptr;
     uint32_t formType = 0;
     int64_t formEnd = 0;
@@ -230,7 +225,8 @@ struct Walk {
 }  // namespace
 
 ReadStatus walkForm(const FormContext& c, uint32_t formType, int64_t formEnd, BodySink* sink) {
-    Walk walk{c.s, c.picture, c.widthLimit, c.heightLimit, c.palette, c.paletteCapacity, c.report, sink};
+    Walk walk{c};
+    walk.sink = sink;
     walk.formType = formType;
     walk.formEnd = formEnd;
     return walk.chunks();

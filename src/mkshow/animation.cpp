@@ -24,13 +24,7 @@ const char mark[] = "Made by mkshow";
 
 Chunk markChunk() { return {fourCC("ANNO"), Bytes(mark, mark + sizeof mark - 1)}; }
 
-// 1/100 s (a GIF's delay) or nanoseconds to the 1/60 s of an ANHD, at least one.
-uint16_t ticksOfCentiseconds(int cs) {
-    // As browsers show them: a delay of 0 or 1 is a tenth of a second.
-    if (cs <= 1) cs = 10;
-    return uint16_t(std::clamp<long>(std::lround(cs * 0.6), 1, 0xFFFF));
-}
-
+// Nanoseconds to the 1/60 s of an ANHD, at least one.
 uint16_t ticksOfNs(uint64_t ns) { return uint16_t(std::clamp<double>(std::round(ns * 60e-9), 1, 0xFFFF)); }
 
 bool readBytes(FILE* f, long long at, size_t n, Bytes& out) {
@@ -292,6 +286,43 @@ Bytes animForm(const std::vector<Bytes>& screens, const std::vector<uint16_t>& d
 
 }  // namespace
 
+uint16_t ticksOfMs(double ms) {
+    if (!(ms > 10)) ms = 100;
+    return uint16_t(std::clamp<double>(std::round(ms * 0.06), 1, 0xFFFF));
+}
+
+bool startMoving(Conversion& c, MovingFrames& m, int w, int h, size_t frames, size_t decoderBytes, std::string& why) {
+    if (double(frames) * w * h > double(maxPixels)) {
+        why = "too large (" + std::to_string(frames) + " frames of " + std::to_string(w) + " x " + std::to_string(h) +
+              "; mkshow reads animations of up to 200 megapixels in all)";
+        return false;
+    }
+    m.w = w;
+    m.h = h;
+    // Each frame's reduction and its screen picture, kept until all are
+    // quantised together.
+    size_t frameBytes = size_t(c.outW) * c.outH * 4 + size_t(screenWidth) * screenHeight;
+    return startRows(c, w, h, decoderBytes + size_t(w) * h * 8 + frameBytes * frames, why);
+}
+
+void addMovingFrame(Conversion& c, MovingFrames& m, const uint8_t* rgba, uint16_t ticks) {
+    if (!m.shrunk.empty())
+        shrinkBegin(c.shrink, m.w, m.h, c.cropX, c.cropY, c.cropW, c.cropH, c.outW, c.outH);
+    for (int y = 0; y < m.h; ++y) shrinkRow(c.shrink, y, rgba + size_t(y) * m.w * 4, 4);
+    m.shrunk.push_back(shrinkFinish(c.shrink));
+    m.delays.push_back(ticks);
+}
+
+bool finishMoving(Conversion& c, MovingFrames& m, std::vector<uint8_t>& form, std::string& why) {
+    c.shrink = Shrink{};
+    std::vector<Bytes> screens;
+    uint8_t palette[768];
+    if (!quantiseFrames(m.shrunk, c.placement, c.options.colours, screens, palette, why)) return false;
+    m.shrunk = {};
+    form = animForm(screens, m.delays, palette, {});
+    return true;
+}
+
 int readGifBytes(GifFileType* g, GifByteType* b, int n) {
     return int(std::fread(b, 1, size_t(n), static_cast<FILE*>(g->UserData)));
 }
@@ -329,6 +360,7 @@ bool readAnimatedGif(FILE* file, Conversion& c, std::vector<uint8_t>& form, std:
     // Every frame is decoded whole and laid on the whole screen, which is
     // then reduced: what that costs is known, and refused, before any of it.
     std::vector<GifFrame> described = gifFrames(file);
+    MovingFrames moving;
     int error = 0;
     std::rewind(file);
     GifFileType* gif = DGifOpen(file, readGifBytes, &error);
@@ -341,16 +373,7 @@ bool readAnimatedGif(FILE* file, Conversion& c, std::vector<uint8_t>& form, std:
             if (ok && !(why = gifFrameRefusal(f.width, f.height, f.top, true, screenW, screenH)).empty()) ok = false;
             pixels += size_t(f.width) * size_t(f.height);
         }
-        if (ok && (long long)described.size() * screenW * screenH > maxPixels) {
-            why = "too large (" + std::to_string(described.size()) + " frames of " + std::to_string(screenW) + " x " +
-                  std::to_string(screenH) + "; mkshow reads animations of up to 200 megapixels in all)";
-            ok = false;
-        }
-        // The decoded frames, the screen the frames are laid on and its
-        // copy, and for each frame its reduction and its screen picture.
-        size_t frameBytes = size_t(c.outW) * c.outH * 4 + size_t(screenWidth) * screenHeight;
-        if (ok) ok = startRows(c, screenW, screenH, pixels + size_t(screenW) * screenH * 8 + frameBytes * described.size(),
-                               why);
+        if (ok) ok = startMoving(c, moving, screenW, screenH, described.size(), pixels, why);
         if (!ok) {
             DGifCloseFile(gif, &error);
             return false;
@@ -373,8 +396,6 @@ bool readAnimatedGif(FILE* file, Conversion& c, std::vector<uint8_t>& form, std:
     }
     // The canvas the frames are laid on, and what a frame to be undone covered.
     std::vector<uint8_t> canvas(size_t(screenW) * screenH * 4, 0), saved;
-    std::vector<std::vector<uint8_t>> shrunk;
-    std::vector<uint16_t> delays;
     for (int f = 0; f < frames; ++f) {
         const SavedImage& image = gif->SavedImages[f];
         const GifImageDesc& d = image.ImageDesc;
@@ -396,14 +417,7 @@ bool readAnimatedGif(FILE* file, Conversion& c, std::vector<uint8_t>& form, std:
                 uint8_t* p = &canvas[(size_t(cy) * screenW + cx) * 4];
                 p[0] = map->Colors[v].Red, p[1] = map->Colors[v].Green, p[2] = map->Colors[v].Blue, p[3] = 255;
             }
-        if (f) {
-            double fx = 1, fy = 1;
-            shrinkBegin(c.shrink, screenW, screenH, c.cropX * fx, c.cropY * fy, c.cropW * fx, c.cropH * fy, c.outW,
-                        c.outH);
-        }
-        for (int y = 0; y < screenH; ++y) shrinkRow(c.shrink, y, &canvas[size_t(y) * screenW * 4], 4);
-        shrunk.push_back(shrinkFinish(c.shrink));
-        delays.push_back(ticksOfCentiseconds(gcb.DelayTime));
+        addMovingFrame(c, moving, canvas.data(), ticksOfMs(gcb.DelayTime * 10.0));
         if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
             for (int y = std::max(0, d.Top); y < std::min(screenH, d.Top + d.Height); ++y)
                 for (int x = std::max(0, d.Left); x < std::min(screenW, d.Left + d.Width); ++x)
@@ -412,12 +426,7 @@ bool readAnimatedGif(FILE* file, Conversion& c, std::vector<uint8_t>& form, std:
             canvas = saved;
         }
     }
-    c.shrink = Shrink{};
-    std::vector<Bytes> screens;
-    uint8_t palette[768];
-    if (!quantiseFrames(shrunk, c.placement, c.options.colours, screens, palette, why)) return false;
-    form = animForm(screens, delays, palette, {});
-    return true;
+    return finishMoving(c, moving, form, why);
 }
 
 bool readIffAnimation(FILE* file, long long offset, Conversion& c, std::vector<uint8_t>& form, std::string& why) {

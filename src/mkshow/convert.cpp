@@ -184,10 +184,10 @@ bool readRows(FILE* f, long long offset, Conversion& c, std::vector<uint8_t>& as
     Kind kind = offset ? Kind::iff : sniffKind(head, got);
     switch (kind) {
     case Kind::jpeg: return readJpeg(f, c, why);
-    case Kind::png: return readPng(f, c, why);
+    case Kind::png: return pngMoves(f) ? readAnimatedPng(f, c, asItIs, why) : readPng(f, c, why);
     case Kind::gif: return gifFrames(f, 2).size() > 1 ? readAnimatedGif(f, c, asItIs, why) : readGif(f, c, why);
     case Kind::bmp: return readBmp(f, c, why);
-    case Kind::webp: return readWebp(f, c, why);
+    case Kind::webp: return readWebp(f, c, asItIs, why);
     case Kind::heif: return readHeif(f, c, why);
     case Kind::tiff: return readTiff(f, c, why);
     case Kind::iff: return readIff(f, offset, c, asItIs, why);

@@ -18,7 +18,9 @@ bool readGif(FILE* file, Conversion& c, std::string& why);
 // it does not.
 std::string gifFrameRefusal(int w, int h, int top, bool allRows, int screenW, int screenH);
 bool readBmp(FILE* file, Conversion& c, std::string& why);
-bool readWebp(FILE* file, Conversion& c, std::string& why);
+// An animated WebP of more than one frame comes back whole, as a FORM ANIM,
+// in `moving` (and no row is given).
+bool readWebp(FILE* file, Conversion& c, std::vector<uint8_t>& moving, std::string& why);
 bool readHeif(FILE* file, Conversion& c, std::string& why);
 bool readTiff(FILE* file, Conversion& c, std::string& why);
 // The FORM at `offset`: a picture the viewer shows as it is comes back whole

@@ -47,6 +47,9 @@ constexpr int frameBufferSize = 64000;
 uint8_t peekFrameBuffer(int offset);
 void pokeFrameBuffer(int offset, uint8_t value);
 void moveWordsToFrameBuffer(const uint16_t* words, int count);  // block move to offset 0
+// A block move of count bytes to offset: the rows an animation's frame
+// changed, written at the frame's moment.
+void moveToFrameBuffer(int offset, const uint8_t* bytes, int count);
 
 // Keyboard and Ctrl-C. Ctrl-C (SIGINT, Ctrl+C in the window, closing the
 // window) is acted on in keyAvailable and readKey: the installed handler runs

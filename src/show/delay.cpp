@@ -44,7 +44,7 @@ void calibrateDelay() {
     }
 }
 
-uint16_t delayMs(uint16_t ms, bool turningColours) {
+uint16_t delayMs(uint16_t ms, bool holding) {
     if (loopsPerMs == 0) {
         uint16_t t0 = readTickCount();
         calibrateDelay();
@@ -60,7 +60,7 @@ uint16_t delayMs(uint16_t ms, bool turningColours) {
     // the cost of one counting iteration of the calibration.
     for (uint16_t outer = ms; outer != 0; --outer) {
         for (uint16_t inner = loopsPerMs; inner != 0; --inner) (void)(readReferenceByte() == held);
-        if (turningColours) turnCycleRanges();
+        if (holding) turnHold();
     }
     return loopsPerMs;
 }

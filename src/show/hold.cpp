@@ -37,11 +37,13 @@ static KeyAction pauseShow(bool (*canMove)(KeyAction)) {
 
 // A pause takes the place of the rest of its step: the steps left after it
 // still follow. A hold of 0 still looks at the keys once, so that a show of
-// no holds and no fades can be ended.
+// no holds and no fades can be ended. An animation is held at least until
+// its frames have played once through.
 KeyAction holdPicture(uint32_t holdMs, bool (*canMove)(KeyAction), const char* title) {
     uint32_t held = 0;
+    auto left = [&] { return std::max(held < holdMs ? holdMs - held : 0, heldAnimationLeftMs()); };
     do {
-        uint16_t step = uint16_t(std::min(msPerHoldStep, holdMs - held));
+        uint16_t step = uint16_t(std::min(msPerHoldStep, left()));
         holdWait(step);
         held += step;
         KeyAction action = takeKeyPress();
@@ -58,6 +60,6 @@ KeyAction holdPicture(uint32_t holdMs, bool (*canMove)(KeyAction), const char* t
             end = ending(action, canMove);
         }
         if (end != KeyAction::none) return end;
-    } while (held < holdMs);
+    } while (left() > 0);
     return KeyAction::none;
 }

@@ -6,7 +6,8 @@
 #include "keys.h"
 
 // Holds the picture holdMs in steps of 100 ms (the designed hold is 50 of
-// them), looking at the keys after each and pausing on any key; returns what
+// them; an animation's hold goes on until it has played once through),
+// looking at the keys after each and pausing on any key; returns what
 // ended it early: escape, or a move that canMove allows (next, previous,
 // first, last); none when the hold ran its course. The window's title says
 // "paused" during a pause.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "anim.h"
 #include "iff.h"
 #include "keys.h"
 #include "source.h"
@@ -61,19 +62,25 @@ KeyAction fadeIn(uint32_t ms = designedFadeMs);
 void setPaletteLevel(int16_t level);
 void copyToFrameBuffer(const uint8_t* picture);
 
-// Colour cycling in the hold: startCycling takes the ranges of the picture
-// just presented (shownPalette is its palette); holdWait is the hold's wait,
-// after each millisecond of which turnCycleRanges lets them take their steps
-// on the DAC.
-void startCycling(const CycleRange* ranges, int rangeCount);
+// What moves in the hold: startHold takes the picture just presented
+// (shownPalette is its palette): its cycling ranges and, for an animation
+// whose frames move, the Animation and the picture its frames are laid on
+// (the frame on the screen). holdWait is the hold's wait, after each
+// millisecond of which turnHold lets the ranges take their steps on the DAC
+// and writes the frames due, each at its moment.
+void startHold(const CycleRange* ranges, int rangeCount, Animation* animation = nullptr, uint8_t* picture = nullptr);
 void holdWait(uint16_t ms);
-void turnCycleRanges();
+void turnHold();
+// What is left of the animation's first pass through its frames on the
+// hold's clock, in whole ms: the hold lasts at least that. 0 for a still
+// picture.
+uint32_t heldAnimationLeftMs();
 
-// turningColours: calls turnCycleRanges after every millisecond, which costs
-// the bus nothing, so the wait lasts what it would without it. A direct call:
-// on the web a wait may sleep inside it, and the sleep does not unwind
-// through a call by pointer.
-uint16_t delayMs(uint16_t ms, bool turningColours = false);
+// holding: calls turnHold after every millisecond, which costs the bus
+// nothing, so the wait lasts what it would without it. A direct call: on
+// the web a wait may sleep inside it, and the sleep does not unwind through
+// a call by pointer.
+uint16_t delayMs(uint16_t ms, bool holding = false);
 void calibrateDelay();
 
 // Gives each picture its zero-filled buffer (calloc); tests swap it to fail.

@@ -61,6 +61,13 @@ static ShowState show;
 // The files of file mode are read through this, one at a time.
 static ByteSource fileSource;
 
+// The frames of the animation on the screen. One is enough: the next
+// picture is read after the hold, when this one has stopped, its last frame
+// standing in the frame buffer and its colours in shownPalette; the reader
+// lets it go before it reads the next, so the show holds at most one
+// animation's frames (animationMemoryLimit) besides the picture.
+static Animation playing;
+
 static void closeFile() {
     if (closeSource(*show.source) != 0) show.closeFailed = true;
 }
@@ -355,7 +362,7 @@ static KeyAction movePending() {
 // The picture just read: put up with the fades, or at once when a key
 // brought it (cut), and held. Returns what ended it early: escape, or a move
 // to make from it.
-static KeyAction showPicture(const uint8_t* picture, const PictureReport& report, const char* title, bool cut) {
+static KeyAction showPicture(uint8_t* picture, const PictureReport& report, const char* title, bool cut) {
     PictureTiming t = timingOf(report);
     // Presses add up: with another move typed already, this picture is
     // passed on the way, not shown.
@@ -373,7 +380,7 @@ static KeyAction showPicture(const uint8_t* picture, const PictureReport& report
     if (!p.shown) presentPicture(picture, title, 0, 0);
     if (p.stop != KeyAction::none && p.shown) fadeIn(0);
     show.fadeOutMs = t.fadeMs;
-    startCycling(report.ranges, report.rangeCount);
+    startHold(report.ranges, report.rangeCount, &playing, picture);
     return holdPicture(t.holdMs, canMove, title);
 }
 
@@ -424,7 +431,7 @@ static void runShow() {
         if (known >= 0) formIndex = known;
         PictureReport report;
         ReadStatus status =
-            readPicture(*show.source, picture, widthLimit, heightLimit, loadedPalette, paletteCapacity, &report);
+            readPicture(*show.source, picture, widthLimit, heightLimit, loadedPalette, paletteCapacity, &report, &playing);
         speak(f, formIndex++, status, report);
         KeyAction end = KeyAction::none;
         if (status == ReadStatus::formRead) {
@@ -474,6 +481,7 @@ static void runShow() {
     }
     setVideoMode(0x03);
     if (show.source) closeFile();
+    releaseAnimation(playing);
 }
 
 int runSlideshow(ByteSource& source, bool selfContained, int64_t coreLength, int64_t dataEnd,

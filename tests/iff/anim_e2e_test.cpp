@@ -16,19 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Work {
-    fs::path dir = fs::temp_directory_path() / ("anim-e2e-" + std::to_string(getpid()));
-    Work() { fs::create_directories(dir); }
-    ~Work() { fs::remove_all(dir); }
-    fs::path write(const std::string& name, const Bytes& b) {
-        fs::path p = dir / name;
-        FILE* f = fopen(p.c_str(), "wb");
-        fwrite(b.data(), 1, b.size(), f);
-        fclose(f);
-        return p;
-    }
-};
-
 bool haveFfmpeg() { return system("command -v ffmpeg >/dev/null 2>&1") == 0; }
 
 // Every frame FFmpeg outputs, as PPMs.
@@ -89,7 +76,7 @@ struct Case {
 // to the first two as well.
 TEST(AnimAgainstFfmpeg, EachOperationFrameForFrame) {
     if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
-    Work work;
+    Work work("anim-e2e");
     AnimCase big;
     big.h = 256;
     big.nPlanes = 3;
@@ -129,7 +116,7 @@ TEST(AnimAgainstFfmpeg, EachOperationFrameForFrame) {
 // written for two back.
 TEST(AnimAgainstFfmpeg, OneBufferPlaysAsTwoBuffersOfTheSameFrames) {
     if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
-    Work work;
+    Work work("anim-e2e");
     for (int op : {5, 7, 8}) {
         SCOPED_TRACE(op);
         AnimCase one{.operation = op, .interleave = 1}, two{.operation = op};
@@ -143,7 +130,7 @@ TEST(AnimAgainstFfmpeg, OneBufferPlaysAsTwoBuffersOfTheSameFrames) {
 // the frames before it are FFmpeg's.
 TEST(AnimAgainstFfmpeg, FramesBeforeADamagedOrUnknownOneStillPlay) {
     if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
-    Work work;
+    Work work("anim-e2e");
     struct Stop {
         AnimCase anim;
         const char* said;
@@ -172,7 +159,7 @@ TEST(AnimAgainstFfmpeg, FramesBeforeADamagedOrUnknownOneStillPlay) {
 // iffshot counts every record.
 TEST(AnimAgainstFfmpeg, LargePageFramesForRecords) {
     if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
-    Work work;
+    Work work("anim-e2e");
     std::vector<Bytes> frames = movingFrames(7, 320, 200, 8);
     frames[3] = frames[2];  // an empty record
     // Long runs, skips and dumps.
@@ -198,7 +185,7 @@ TEST(AnimAgainstFfmpeg, RealAnimationsFrameForFrame) {
     fs::path dir = picturesDir() / "anim";
     if (!fs::exists(dir)) GTEST_SKIP() << "no animations at " << dir << " (they live beside the project's clone)";
     if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg not installed";
-    Work work;
+    Work work("anim-e2e");
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().extension() != ".anim") continue;

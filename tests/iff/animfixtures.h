@@ -111,6 +111,7 @@ struct AnimCase {
     int damageAt = -1;        // a frame whose delta points past its end
     int unknownAt = -1;       // a frame of operation 4
     bool loopFrames = true;   // the two frames back to the first two
+    std::vector<Chunk> firstChunks = {};  // more chunks of the first ILBM (colour cycling), before its BODY
 };
 
 // A FORM ANIM of the case. Changes go onto the frame two back (interleave
@@ -131,7 +132,7 @@ inline Bytes makeAnimCase(const AnimCase& c, std::vector<Bytes>* shown = nullptr
     first.pixels = frames[0].data();
     first.palette = palette.data();
     first.paletteBytes = palette.size();
-    Bytes ilbm = makeIlbmForm(first);
+    Bytes ilbm = formWith(first, fourCC("ILBM"), c.firstChunks);
     form.insert(form.end(), ilbm.begin(), ilbm.end());
     size_t back = c.interleave == 1 ? 1 : 2;
     for (size_t t = 1; t < sequence.size(); ++t) {
@@ -174,9 +175,8 @@ inline Bytes makeLargePage(const std::vector<Bytes>& frames, uint16_t w, uint16_
                            uint16_t fps, bool lastDelta, uint32_t recordsPerPage = 1000) {
     auto le16 = [](Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
     auto record = [&](const Bytes& from, const Bytes& to) {
-        Bytes r;
-        if (from == to) return r;
-        r.insert(r.end(), {0x42, 0, 0, 0});
+        if (from == to) return Bytes{};
+        Bytes r{0x42, 0, 0, 0};
         size_t n = to.size();
         for (size_t i = 0; i < n;) {
             size_t same = 0;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The real pictures in ../shared/pictures/, when present.
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -79,3 +82,21 @@ inline std::string quoted(const std::filesystem::path& p) {
     q += '\'';
     return q;
 }
+
+// A folder of the test's own for the files it writes and the programs'
+// outputs, removed after.
+struct Work {
+    std::filesystem::path dir;
+    explicit Work(const std::string& name)
+        : dir(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(dir);
+    }
+    ~Work() { std::filesystem::remove_all(dir); }
+    std::filesystem::path write(const std::string& name, const Bytes& b) const {
+        std::filesystem::path p = dir / name;
+        FILE* f = fopen(p.c_str(), "wb");
+        fwrite(b.data(), 1, b.size(), f);
+        fclose(f);
+        return p;
+    }
+};

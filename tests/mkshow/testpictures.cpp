@@ -181,6 +181,60 @@ std::vector<uint8_t> jpegWithOrientation(const TestImage& i, int orientation, bo
     return jpeg;
 }
 
+std::vector<uint8_t> apngBytes(uint32_t w, uint32_t h, const std::vector<ApngFrame>& frames) {
+    std::vector<uint8_t> out = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        putBE32(out, uint32_t(data.size()));
+        size_t from = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        putBE32(out, uint32_t(crc32(0, &out[from], uInt(out.size() - from))));
+    };
+    std::vector<uint8_t> ihdr;
+    putBE32(ihdr, w);
+    putBE32(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    std::vector<uint8_t> actl;
+    putBE32(actl, uint32_t(frames.size()));
+    putBE32(actl, 0);
+    chunk("acTL", actl);
+    uint32_t sequence = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const ApngFrame& f = frames[i];
+        std::vector<uint8_t> fctl;
+        putBE32(fctl, sequence++);
+        putBE32(fctl, uint32_t(f.image.width));
+        putBE32(fctl, uint32_t(f.image.height));
+        putBE32(fctl, f.x);
+        putBE32(fctl, f.y);
+        putBE16(fctl, f.delayNum);
+        putBE16(fctl, f.delayDen);
+        fctl.insert(fctl.end(), {f.dispose, f.blend});
+        chunk("fcTL", fctl);
+        std::vector<uint8_t> raw;
+        for (int y = 0; y < f.image.height; ++y) {
+            raw.push_back(0);
+            raw.insert(raw.end(), f.image.rgba.begin() + long(size_t(y) * f.image.width * 4),
+                       f.image.rgba.begin() + long(size_t(y + 1) * f.image.width * 4));
+        }
+        uLongf n = compressBound(uLong(raw.size()));
+        std::vector<uint8_t> packed(n);
+        compress(packed.data(), &n, raw.data(), uLong(raw.size()));
+        packed.resize(n);
+        if (i == 0) {
+            chunk("IDAT", packed);
+        } else {
+            std::vector<uint8_t> fdat;
+            putBE32(fdat, sequence++);
+            fdat.insert(fdat.end(), packed.begin(), packed.end());
+            chunk("fdAT", fdat);
+        }
+    }
+    chunk("IEND", {});
+    return out;
+}
+
 std::vector<uint8_t> claimingSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
     for (int i = 0; i < 4; ++i)
         png[16 + i] = uint8_t(width >> (24 - 8 * i)), png[20 + i] = uint8_t(height >> (24 - 8 * i));

@@ -33,6 +33,17 @@ std::vector<uint8_t> readBytes(const std::string& path);
 // A JPEG with an EXIF segment whose orientation tag is `orientation`.
 std::vector<uint8_t> jpegWithOrientation(const TestImage& image, int orientation, bool bigEndian);
 
+// An animated PNG (APNG) of RGBA frames on a canvas of w x h, each with
+// its rectangle, delay and fcTL's dispose and blend operations; the first
+// frame's data is the IDAT.
+struct ApngFrame {
+    TestImage image;
+    uint32_t x = 0, y = 0;
+    uint16_t delayNum = 1, delayDen = 10;
+    uint8_t dispose = 0, blend = 0;
+};
+std::vector<uint8_t> apngBytes(uint32_t w, uint32_t h, const std::vector<ApngFrame>& frames);
+
 // The same PNG with its IHDR claiming another size (its CRC made right).
 std::vector<uint8_t> claimingSize(std::vector<uint8_t> png, uint32_t width, uint32_t height);
 

@@ -478,11 +478,12 @@ TEST_F(Show, TitleSaysWhatIsGoingOn) {
     EXPECT_EQ(fakePc.titles.back().text, "holiday" + dash + "1 of 2");
 }
 
-// An animation is one picture of the show, whatever its frames; for now
-// its first frame is shown as a picture. A bare Large Page file is one too.
-TEST_F(Show, AnAnimationIsAPictureShownByItsFirstFrame) {
+// An animation is one picture of the show, whatever its frames (they play
+// in its hold: animation_test.cpp). A bare Large Page file is one too.
+TEST_F(Show, AnAnimationIsOnePictureOfTheShow) {
     Bytes anim = makeAnimCase({});
-    Bytes lpf = makeLargePage(movingFrames(3, 320, 200, 8), 320, 200, oddPalette(256), 10, false);
+    std::vector<Bytes> frames = movingFrames(3, 320, 200, 8);
+    Bytes lpf = makeLargePage(frames, 320, 200, oddPalette(256), 10, false);
     Bytes file = testForm(0);
     append(file, anim);
     append(file, wrappedLargePage(lpf));
@@ -496,12 +497,11 @@ TEST_F(Show, AnAnimationIsAPictureShownByItsFirstFrame) {
     std::string nameA = a.substr(a.rfind('/') + 1), nameB = b.substr(b.rfind('/') + 1);
     EXPECT_EQ(titles, (std::vector<std::string>{nameA + dash + "1 of 4", nameA + dash + "2 of 4", nameA + dash + "3 of 4",
                                                 nameA + dash + "4 of 4", nameB + dash + "1 of 1"}));
-    // The bare file's first frame is the last picture on the screen.
-    std::vector<uint8_t> first(pictureSize);
-    uint8_t palette[768];
-    ByteSource& source = sourceOf(lpf);
-    ASSERT_EQ(readPicture(source, first.data(), widthLimit, heightLimit, palette, 768), ReadStatus::formRead);
-    EXPECT_EQ(std::memcmp(fakePc.frameBuffer, first.data(), pictureSize), 0);
+    // The bare file's frames are the last picture on the screen.
+    EXPECT_EQ(fakePc.frameMoves.size(), 5u);
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const Bytes& f) {
+        return std::memcmp(fakePc.frameBuffer, f.data(), pictureSize) == 0;
+    }));
 }
 
 // Files given in file mode are one show: the keys move across them. A file

@@ -43,6 +43,13 @@ struct PortWrite {
     uint16_t port;
     uint8_t value;
 };
+// A block of bytes into the frame buffer (moveToFrameBuffer), or with
+// recordFrames, a whole move too (offset 0, all 64,000 bytes).
+struct FrameWrite {
+    int64_t atNs;
+    int offset;
+    std::vector<uint8_t> bytes;
+};
 
 // Thrown by the fake exitProgram, so a test can run the program's entry and
 // read what it did. killedBySigint: Ctrl-C with no handler installed.
@@ -58,6 +65,7 @@ struct FakePc {
     std::vector<int64_t> frameMoves;  // times of whole-buffer moves
     std::vector<uint8_t> movedFirst;  // the first byte of each move (which picture it was)
     std::vector<PortWrite> pokes;     // single-byte frame writes; port: the offset
+    std::vector<FrameWrite> frameWrites;  // block moves to an offset, in order; whole moves too with recordFrames
     std::vector<int64_t> keyTests;    // times of keyAvailable calls
     std::vector<FakeEvent> keysRead;  // value: the code returned
     std::vector<Wait> waits;
@@ -78,6 +86,7 @@ struct FakePc {
     bool showIsPage = false;
     bool recordPorts = true;
     ScreenChoice screenChoice;  // as chooseScreen was last given it
+    bool recordFrames = false;  // frameWrites keeps the whole moves' bytes too
     uint64_t randomSeed = 1;
 };
 extern FakePc fakePc;

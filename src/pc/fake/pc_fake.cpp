@@ -61,8 +61,16 @@ void moveWordsToFrameBuffer(const uint16_t* words, int count) {
     int move = int(fakePc.frameMoves.size());
     fakePc.frameMoves.push_back(busClock.virtualNs);
     fakePc.movedFirst.push_back(fakePc.frameBuffer[0]);
+    if (fakePc.recordFrames)
+        fakePc.frameWrites.push_back({busClock.virtualNs, 0, {fakePc.frameBuffer, fakePc.frameBuffer + frameBufferSize}});
     for (auto& [n, key] : fakePc.keysAfterMoves)
         if (n == move) scriptKey(busClock.virtualNs + key.atNs, key.value);
+}
+
+void moveToFrameBuffer(int offset, const uint8_t* bytes, int count) {
+    busCatchUp();
+    std::memcpy(fakePc.frameBuffer + offset, bytes, size_t(count));
+    fakePc.frameWrites.push_back({busClock.virtualNs, offset, {bytes, bytes + count}});
 }
 
 static int64_t realNow();

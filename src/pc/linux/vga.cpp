@@ -130,3 +130,13 @@ void moveWordsToFrameBuffer(const uint16_t* words, int count) {
     }
     noteWrite();
 }
+
+void moveToFrameBuffer(int offset, const uint8_t* bytes, int count) {
+    busCatchUp();
+    {
+        std::lock_guard lock(screenMutex);
+        std::memcpy(frameBuffer + offset, bytes, size_t(count));
+        ++generation;
+    }
+    noteWrite();
+}

@@ -60,3 +60,9 @@ void moveWordsToFrameBuffer(const uint16_t* words, int count) {
     std::memcpy(pageScreen.frame, words, size_t(count) * 2);
     ++pageScreen.changes;
 }
+
+void moveToFrameBuffer(int offset, const uint8_t* bytes, int count) {
+    busCatchUp();
+    std::memcpy(pageScreen.frame + offset, bytes, size_t(count));
+    ++pageScreen.changes;
+}
