@@ -216,16 +216,27 @@ inline __attribute__((always_inline)) void refine(Shown& palette, Nearest& n, co
 // is the fraction of like neighbours to the fourth power.
 inline __attribute__((always_inline)) void remap(const Shown& palette, Nearest& n, const uint8_t* rgba, int w, int h,
                                                  uint8_t* out) {
-    std::vector<uint8_t> plain(size_t(w) * h);
+    // The undithered mapping, with a margin of one all round that matches no
+    // entry, for counting a pixel's like neighbours without bounds.
+    size_t wide = size_t(w) + 2;
+    std::vector<uint16_t> plain(wide * (h + 2), 256);
     int last = -1;
     uint32_t lastColour = 0;
-    for (size_t i = 0; i < plain.size(); ++i) {
-        const uint8_t* p = rgba + i * 4;
-        uint32_t colour;
-        std::memcpy(&colour, p, 4);
-        if (colour != lastColour || last < 0) last = nearest(n, p[0], p[1], p[2]), lastColour = colour;
-        plain[i] = uint8_t(last);
-    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = rgba + (size_t(y) * w + x) * 4;
+            uint32_t colour;
+            std::memcpy(&colour, p, 4);
+            if (colour != lastColour || last < 0) last = nearest(n, p[0], p[1], p[2]), lastColour = colour;
+            plain[(y + 1) * wide + x + 1] = uint16_t(last);
+        }
+    // The share for each count of like neighbours out of those there are.
+    float shares[9][9] = {};
+    for (int all = 1; all <= 8; ++all)
+        for (int like = 0; like <= all; ++like) {
+            float share = float(like) / float(all);
+            shares[all][like] = share * share * share * share;
+        }
     std::vector<float> errors(size_t(w + 2) * 6, 0.0f);
     float* here = errors.data();        // this row's errors, one pixel of margin each side
     float* below = here + (w + 2) * 3;  // the next row's
@@ -233,26 +244,22 @@ inline __attribute__((always_inline)) void remap(const Shown& palette, Nearest& 
         std::fill(below, below + (w + 2) * 3, 0.0f);
         bool forward = (y & 1) == 0;
         int step = forward ? 1 : -1;
+        int rows = 3 - (y == 0) - (y == h - 1);
         for (int i = 0; i < w; ++i) {
             int x = forward ? i : w - 1 - i;
             size_t at = size_t(y) * w + x;
-            uint8_t entry = plain[at];
-            int like = 0, all = 0;
-            for (int dy = std::max(y - 1, 0); dy <= std::min(y + 1, h - 1); ++dy)
-                for (int dx = std::max(x - 1, 0); dx <= std::min(x + 1, w - 1); ++dx) {
-                    uint8_t e = plain[size_t(dy) * w + dx];
-                    like += e == entry;
-                    ++all;
-                }
-            float share = all > 1 ? float(like - 1) / float(all - 1) : 0.0f;
-            share *= share;
-            share *= share;
+            const uint16_t* m = &plain[(y + 1) * wide + x + 1];
+            uint16_t entry = *m;
+            int like = (m[-wide - 1] == entry) + (m[-wide] == entry) + (m[-wide + 1] == entry) + (m[-1] == entry) +
+                       (m[1] == entry) + (m[wide - 1] == entry) + (m[wide] == entry) + (m[wide + 1] == entry);
+            int all = rows * (3 - (x == 0) - (x == w - 1)) - 1;
+            float share = shares[all][like];
             const uint8_t* p = rgba + at * 4;
             float* e = here + (x + 1) * 3;
             float r = std::clamp(p[0] + e[0] * share, 0.0f, 255.0f);
             float g = std::clamp(p[1] + e[1] * share, 0.0f, 255.0f);
             float b = std::clamp(p[2] + e[2] * share, 0.0f, 255.0f);
-            int k = share > 0 ? nearest(n, int(r + 0.5f), int(g + 0.5f), int(b + 0.5f)) : entry;
+            int k = share > 0 ? nearest(n, int(r + 0.5f), int(g + 0.5f), int(b + 0.5f)) : int(entry);
             out[at] = uint8_t(k);
             float er = r - palette.r[k], eg = g - palette.g[k], eb = b - palette.b[k];
             float* ahead = here + (x + 1 + step) * 3;
