@@ -259,7 +259,10 @@ inline __attribute__((always_inline)) void remap(const Shown& palette, Nearest& 
             float r = std::clamp(p[0] + e[0] * share, 0.0f, 255.0f);
             float g = std::clamp(p[1] + e[1] * share, 0.0f, 255.0f);
             float b = std::clamp(p[2] + e[2] * share, 0.0f, 255.0f);
-            int k = share > 0 ? nearest(n, int(r + 0.5f), int(g + 0.5f), int(b + 0.5f)) : int(entry);
+            // Where the error moves no component to another whole number the
+            // answer is the undithered one, known already.
+            int ir = int(r + 0.5f), ig = int(g + 0.5f), ib = int(b + 0.5f);
+            int k = ir != p[0] || ig != p[1] || ib != p[2] ? nearest(n, ir, ig, ib) : int(entry);
             out[at] = uint8_t(k);
             float er = r - palette.r[k], eg = g - palette.g[k], eb = b - palette.b[k];
             float* ahead = here + (x + 1 + step) * 3;
