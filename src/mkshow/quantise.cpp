@@ -183,20 +183,17 @@ inline __attribute__((always_inline)) int nearest(Nearest& n, int r, int g, int 
 
 // Each entry (but the fixed ones) moved to the shown colour nearest to the
 // mean of the pixels nearest to it: what makes the least squared error of the
-// picture undithered for the pixels it has, so each round can only lower it.
-inline __attribute__((always_inline)) void refine(Shown& palette, Nearest& n, const uint8_t* rgba, size_t pixels) {
+// picture undithered for those pixels. A third of the pixels, in a diagonal
+// lattice, give the means as well as all of them do (the same PSNR on
+// photos) in a third of the time.
+inline __attribute__((always_inline)) void refine(Shown& palette, Nearest& n, const uint8_t* rgba, int w, int h) {
     uint32_t sum[256][4] = {};
-    int last = -1;
-    uint32_t lastColour = 0;
-    for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t* p = rgba + i * 4;
-        uint32_t colour;
-        std::memcpy(&colour, p, 4);
-        // Neighbours are often alike: the last answer again.
-        if (colour != lastColour || last < 0) last = nearest(n, p[0], p[1], p[2]), lastColour = colour;
-        uint32_t* s = sum[last];
-        s[0] += p[0], s[1] += p[1], s[2] += p[2], ++s[3];
-    }
+    for (int y = 0; y < h; ++y)
+        for (int x = y % 3; x < w; x += 3) {
+            const uint8_t* p = rgba + (size_t(y) * w + x) * 4;
+            uint32_t* s = sum[nearest(n, p[0], p[1], p[2])];
+            s[0] += p[0], s[1] += p[1], s[2] += p[2], ++s[3];
+        }
     for (int i = 0; i < palette.count; ++i) {
         if (palette.fixed[i] || sum[i][3] == 0) continue;
         float count = float(sum[i][3]);
@@ -285,7 +282,7 @@ inline __attribute__((always_inline)) void mapToPalette(Shown& palette, const ui
     resetNearest(*n, palette);
     // Two rounds give most of what more would: 0.4 dB of PSNR on photos
     // over the palette as libimagequant leaves it, a third 0.02 dB.
-    for (int round = 0; round < 2; ++round) refine(palette, *n, rgba, size_t(w) * h);
+    for (int round = 0; round < 2; ++round) refine(palette, *n, rgba, w, h);
     remap(palette, *n, rgba, w, h, out);
 }
 
