@@ -20,9 +20,9 @@ WEB_PKGS   := clang llvm lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-
 # The browser tests: Debian's browsers, driven by puppeteer-core (npm ci in
 # tests/web). An npm already on PATH (some nodejs builds carry their own) will do.
 BROWSER_PKGS := chromium firefox-esr nodejs $(if $(shell command -v npm),,npm)
-# Real photos and the tool mkshow is measured beside; the picture viewers a
-# held picture is measured beside.
-BENCH_PKGS := mate-backgrounds libvips-tools time feh nsxiv chafa
+# Real photos, the tool mkshow is measured beside and djpeg for the decode
+# alone; the picture viewers a held picture is measured beside.
+BENCH_PKGS := mate-backgrounds libvips-tools libjpeg-turbo-progs time feh nsxiv chafa
 # The arm64 viewer: Debian's cross compiler and, unpacked into its build tree
 # rather than installed, SDL2's arm64 headers (deps/unpack-deb.sh says why);
 # its tests run under qemu-user, the x86-64 one's also in a Debian 13 root.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Helper of run.sh.
 //   mkshow-measure place W H                 where mkshow puts a W x H photo: "X Y WIDTH HEIGHT"
+//   mkshow-measure eighths W H               the DCT scale (of 8) mkshow decodes a W x H JPEG at
 //   mkshow-measure psnr REF.ppm PICTURE X Y  PSNR in dB of what the screen shows of PICTURE (a .lbm,
 //                                            read with the viewer's reader) in the rectangle at X Y of
 //                                            REF's size, against REF (binary PPM, 8 or 16 bits)
@@ -22,6 +23,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "convert.h"
 #include "dac.h"
 #include "hostile.h"
 #include "fit.h"
@@ -152,6 +154,18 @@ int main(int argc, char** argv) {
         std::printf("%d %d %d %d\n", p.dstX, p.dstY, p.dstW, p.dstH);
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "eighths") == 0) {
+        // As the JPEG reader picks it: the least of 1, 2, 4 and 8 eighths
+        // that gives the resampler enough.
+        Conversion c;
+        double scale = 1;
+        std::string why;
+        if (!planPicture(c, SourceShape{std::atoi(argv[2]), std::atoi(argv[3])}, scale, why)) return 1;
+        int eighths = 1;
+        while (eighths < 8 && eighths < 8 * scale) eighths *= 2;
+        std::printf("%d\n", eighths);
+        return 0;
+    }
     if (argc == 6 && std::strcmp(argv[1], "psnr") == 0) {
         int w, h, x0 = std::atoi(argv[4]), y0 = std::atoi(argv[5]);
         std::vector<double> ref;
@@ -185,7 +199,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "png") == 0) return writePng(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
     if (argc == 4 && std::strcmp(argv[1], "hostile") == 0 && writeHostile(argv[2], argv[3]) == 0) return 0;
     std::fprintf(stderr,
-                 "usage: mkshow-measure place W H | psnr REF.ppm PICTURE X Y | jpeg W H OUT | png W H OUT\n"
+                 "usage: mkshow-measure place W H | eighths W H | psnr REF.ppm PICTURE X Y | jpeg W H OUT | png W H OUT\n"
                  "       | hostile bmp-claims|bmp-runs|gif-frame|jpeg-scans|jpeg-big|tiff-strip|tiff-strips OUT\n");
     return 2;
 }

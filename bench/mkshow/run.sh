@@ -14,23 +14,30 @@
 #           against the photo resized in linear light with Lanczos-3 by
 #           ImageMagick, over the part of the screen the photo covers:
 #           convert PHOTO -colorspace RGB -filter Lanczos -resize WxH! -colorspace sRGB -depth 16
-#           (goal: a mean of at least 39.1 dB)
+#           (goal: a mean of at least 39.1 dB), each photo's figure listed
+#   djpeg   the decode alone: djpeg at the DCT scale mkshow takes for each
+#           photo, one after another, in CPU seconds (for progressive photos
+#           it decodes every scan, where mkshow stops once the rest would not
+#           show); what no reader on libjpeg gets below for baseline photos
 #   memory  peak resident size of mkshow -o on the 48-megapixel set, and on
 #           one 14142 x 14142 PNG; goal under 200 MB.
 #   hostile the time and peak of mkshow on each hostile file of the tests
 #           and a few made by avifenc and heif-enc, with a photo beside it:
 #           a file under 1 MB costs at most 5 s and 300 MB.
-# MKSHOW=path runs another build of mkshow through the same measures.
+# MKSHOW=path runs another build of mkshow through the same measures;
+# REFERENCE=path runs one more beside it, in the same run (the machine in the
+# same state), and gives its figures and each photo's PSNR next to them.
 # The machine may be shared: CPU time is less disturbed by load than wall time.
 set -e
 build=${1:-build}
 build=$(cd "$build" && pwd)
 mkshow=${MKSHOW:-$build/mkshow}
+reference=${REFERENCE:-}
 measure=$build/bench/mkshow/mkshow-measure
-for tool in "$mkshow" "$measure" "$build/vgashow"; do
+for tool in "$mkshow" "$measure" "$build/vgashow" ${reference:+"$reference"}; do
     [ -x "$tool" ] || { echo "mkshow bench: $tool is missing (make bench builds it)" >&2; exit 1; }
 done
-for tool in vipsthumbnail convert identify avifenc heif-enc ppmmake pnmtopng /usr/bin/time; do
+for tool in vipsthumbnail convert identify avifenc heif-enc ppmmake pnmtopng djpeg /usr/bin/time; do
     command -v $tool >/dev/null || { echo "mkshow bench: $tool is missing (make bench installs it)" >&2; exit 1; }
 done
 set -- /usr/share/backgrounds/mate/nature/*.jpg /usr/share/backgrounds/mate/abstract/*.jpg
@@ -71,28 +78,44 @@ cpu() { awk '{printf "%.2f", $1 + $2}' "$work/time"; }
 wall() { awk '{printf "%.2f", $3}' "$work/time"; }
 peakMB() { awk '{printf "%.0f", $4 / 1024}' "$work/time"; }
 
-# compare NAME FILES...: vipsthumbnail and mkshow on the files, a line of the table.
-table=$work/table
-compare() {
-    name=$1
-    shift
-    run vipsthumbnail -s 320x200 -o "$work/vips/%s.png" "$@"
-    vc=$(cpu) vw=$(wall)
-    # Links of names of their own, for the .lbm files mkshow writes beside them.
+# links FILES...: links of names of their own in out/, for the .lbm files
+# mkshow writes beside them.
+links() {
     rm -rf "$work/out" && mkdir "$work/out"
     i=1000
     for f in "$@"; do
         i=$((i + 1))
         ln -s "$f" "$work/out/$i-$(basename "$f")"
     done
+}
+
+# compare NAME FILES...: vipsthumbnail, mkshow (and the reference) and djpeg
+# on the files, a line of the table.
+table=$work/table
+compare() {
+    name=$1
+    shift
+    run vipsthumbnail -s 320x200 -o "$work/vips/%s.png" "$@"
+    vc=$(cpu) vw=$(wall)
+    links "$@"
     run "$mkshow" "$work"/out/*.jpg
     mc=$(cpu) mw=$(wall) mp=$(peakMB)
-    echo "$name|$vc|$vw|$mc|$mw|$mp" >>"$table"
+    rc=0 rw=0
+    if [ -n "$reference" ]; then
+        links "$@"
+        run "$reference" "$work"/out/*.jpg
+        rc=$(cpu) rw=$(wall)
+    fi
+    for f in "$@"; do
+        echo "djpeg -scale $("$measure" eighths $(identify -format '%w %h' "$f"))/8 -dct int -nosmooth -outfile /dev/null '$f'"
+    done >"$work/decode"
+    run sh "$work/decode"
+    echo "$name|$vc|$vw|$mc|$mw|$mp|$rc|$rw|$(cpu)" >>"$table"
 }
 
 count=$(ls photos | wc -l)
 compare "$count photos (mate)" "$work"/photos/*.jpg
-mkPeak=$(peakMB)
+mkPeak=$(awk -F'|' '{print $6}' "$table")
 compare "20 x 48 MP" "$sets"/p48/*.jpg
 compare "60 x 24 MP progressive" "$sets"/p24/*.jpg
 compare "20 x a 2.5 MP photo" "$work"/small/*.jpg
@@ -101,15 +124,21 @@ compare "all $((count + 100)) together" "$work"/photos/*.jpg "$sets"/p48/*.jpg "
 run sh -c "ls '$sets'/p24/*.jpg | xargs -P 15 -n 4 vipsthumbnail -s 320x200 -o '$work/vips/%s.png'"
 vips15=$(wall) vips15cpu=$(cpu)
 
-for photo in photos/*.jpg; do
-    name=$(basename "$photo" .jpg)
-    set -- $("$measure" place $(identify -format '%w %h' "$photo"))
-    convert "$photo" -colorspace RGB -filter Lanczos -resize "$3x$4!" -colorspace sRGB -depth 16 "ref/$name.ppm"
-    "$mkshow" "$photo" >/dev/null
-    "$measure" psnr "ref/$name.ppm" "photos/$name.lbm" $1 $2
-done >psnr
-psnr=$(awk '{s += $1} END {printf "%.2f", s / NR}' psnr)
-psnrLow=$(sort -n psnr | head -1)
+# psnr MKSHOW OUT: each photo's PSNR, "NAME dB", into OUT.
+psnr() {
+    for photo in photos/*.jpg; do
+        name=$(basename "$photo" .jpg)
+        set -- "$1" "$2" $("$measure" place $(identify -format '%w %h' "$photo"))
+        [ -f "ref/$name.ppm" ] ||
+            convert "$photo" -colorspace RGB -filter Lanczos -resize "$5x$6!" -colorspace sRGB -depth 16 "ref/$name.ppm"
+        "$1" "$photo" >/dev/null
+        echo "$name $("$measure" psnr "ref/$name.ppm" "photos/$name.lbm" $3 $4)"
+    done >"$2"
+}
+psnr "$mkshow" psnr
+[ -z "$reference" ] || psnr "$reference" psnr.reference
+psnr=$(awk '{s += $2} END {printf "%.2f", s / NR}' psnr)
+psnrLow=$(sort -n -k 2 psnr | head -1 | awk '{print $2}')
 
 mkdir big
 run "$mkshow" --viewer "$build/vgashow" -o big/show "$sets"/p48/*.jpg
@@ -121,13 +150,28 @@ pngPeak=$(peakMB)
 pngCpu=$(cpu)
 
 echo "One call of each on a set; CPU and wall in seconds (goal: CPU ratio at most 0.50, wall ratio at most 1.00):"
-awk -F'|' '{
+awk -F'|' -v ref="$reference" '{
     printf "  %-26s vips %6.2f s CPU %6.2f s wall   mkshow %6.2f s CPU %6.2f s wall %5d MB   ratios %.2f CPU %.2f wall\n",
-           $1, $2, $3, $4, $5, $6, $4 / $2, $5 / $3 }' "$table"
-awk -F'|' -v w="$vips15" -v c="$vips15cpu" '$1 ~ /progressive/ {
-    printf "  60 x 24 MP progressive: 15 vipsthumbnail at once %.2f s wall (%.2f s CPU); mkshow / that %.2f (goal at most 2)\n",
-           w, c, $5 / w }' "$table"
+           $1, $2, $3, $4, $5, $6, $4 / $2, $5 / $3
+    if (ref != "")
+        printf "  %-26s %35s reference %6.2f s CPU %6.2f s wall            ratios %.2f CPU %.2f wall\n",
+               "", "", $7, $8, $7 / $2, $8 / $3
+    printf "  %-26s %35s djpeg alone at the same scale %6.2f s CPU: %.2f of vips'"'"'s\n", "", "", $9, $9 / $2 }' "$table"
+awk -F'|' -v w="$vips15" -v c="$vips15cpu" -v ref="$reference" '$1 ~ /progressive/ {
+    printf "  60 x 24 MP progressive: 15 vipsthumbnail at once %.2f s wall (%.2f s CPU); mkshow / that %.2f (goal at most 2)",
+           w, c, $5 / w
+    if (ref != "") printf ", the reference %.2f", $8 / w
+    printf "\n" }' "$table"
 echo "  PSNR against linear-light Lanczos on the $count photos: mean $psnr dB, lowest $psnrLow dB (goal: mean at least 39.1)"
+if [ -n "$reference" ]; then
+    paste psnr psnr.reference | awk '{
+        d = $2 - $4; s += $4; if (NR == 1 || $4 < low) low = $4; if (NR == 1 || d < worst) { worst = d; which = $1 }
+        printf "    %-24s %6.2f dB, the reference %6.2f dB, %+.2f\n", $1, $2, $4, d }
+        END { printf "  the reference: mean %.2f dB, lowest %.2f dB; the most any photo lost against it: %.2f dB (%s)\n",
+                     s / NR, low, -worst, which }'
+else
+    awk '{ printf "    %-24s %6.2f dB\n", $1, $2 }' psnr
+fi
 echo "Memory (goal under 200 MB):"
 echo "  the $count photos: peak $mkPeak MB"
 echo "  20 x 48-megapixel JPEG to one show: peak $jpegPeak MB, $jpegCpu s CPU"

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Palette and dithering by libimagequant, told that the DAC keeps only the
-// upper six bits of each component, so it chooses among the colours the
-// screen can show and diffuses the error of exactly those.
+// A palette by libimagequant, told that the DAC keeps only the upper six
+// bits of each component, so it chooses among the colours the screen can
+// show; refined here for the least squared error in exactly those colours,
+// and the picture mapped to it, dithered where a flat area would band.
 #include <cstdint>
 #include <string>
 #include <vector>

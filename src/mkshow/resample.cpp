@@ -86,14 +86,41 @@ AxisWeights axisWeights(int sourceSize, double sourceStart, double sourceLength,
     return a;
 }
 
+namespace {
+
+// Blocks so large that the filter still has at least this many of them for
+// each pixel it makes: its shape then still decides the result (photos 1920
+// wide, reduced in blocks of two: -0.14 to +0.08 dB of PSNR), and a photo
+// six times the screen costs a quarter of the filtering.
+constexpr double blocksAPixel = 3;
+
+// The weights over blocks of `box` pixels, each divided by the pixels of its
+// block (the last may have fewer), so that a block's sum stands for the mean.
+AxisWeights blockWeights(int sourceSize, int box, double sourceStart, double sourceLength, int destinationSize) {
+    int blocks = (sourceSize + box - 1) / box;
+    AxisWeights a = axisWeights(blocks, sourceStart / box, sourceLength / box, destinationSize);
+    if (box > 1)
+        for (int j = 0; j < destinationSize; ++j)
+            for (int k = 0; k < a.count[j]; ++k) {
+                int b = a.first[j] + k;
+                a.weights[size_t(a.offset[j] + k)] /= float(std::min(box, sourceSize - b * box));
+            }
+    return a;
+}
+
+}  // namespace
+
 bool shrinkBegin(Shrink& s, int width, int height, double srcX, double srcY, double srcW, double srcH, int dstW,
                  int dstH) {
     s.width = width;
     s.height = height;
     s.dstW = dstW;
     s.dstH = dstH;
-    s.across = axisWeights(width, srcX, srcW, dstW);
-    s.down = axisWeights(height, srcY, srcH, dstH);
+    s.box = std::max(1, int(std::min(srcW / dstW, srcH / dstH) / blocksAPixel));
+    s.band = -1;
+    s.bandRows = 0;
+    s.across = blockWeights(width, s.box, srcX, srcW, dstW);
+    s.down = blockWeights(height, s.box, srcY, srcH, dstH);
     s.colLo = s.across.first.front();
     s.colHi = s.across.first.back() + s.across.count.back() - 1;
     s.pairs.clear();
@@ -107,8 +134,8 @@ bool shrinkBegin(Shrink& s, int width, int height, double srcX, double srcY, dou
             s.pairs.insert(s.pairs.end(), 4, k + 1 < n ? w[k + 1] : 0.0f);
         }
     }
-    // Only the columns some filter takes are kept, from colLo on; the spare
-    // pixel after them is what an odd count's last pair reads beside its tap.
+    // Only the blocks some filter takes are kept, from colLo on; the spare
+    // one after them is what an odd count's last pair reads beside its tap.
     s.rowLinear.assign(size_t(s.colHi - s.colLo + 2), Light{});
     s.stride = (dstW + 1) & ~1;
     s.narrow.assign(size_t(s.stride), Light{});
@@ -201,15 +228,40 @@ bool haveAvx2() {
 
 }  // namespace
 
+namespace {
+
+void filterBand(Shrink& s) {
+    auto [iLo, iHi] = rowsTaking(s.down, s.band);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (haveAvx2())
+        filterRowAvx2(s, iLo, iHi, s.band);
+    else
+        filterRowPlain(s, iLo, iHi, s.band);
+#else
+    filterRow(s, iLo, iHi, s.band);
+#endif
+    if (s.box > 1) std::fill(s.rowLinear.begin(), s.rowLinear.end(), Light{});
+    s.band = -1;
+    s.bandRows = 0;
+}
+
+}  // namespace
+
 void shrinkRow(Shrink& s, int y, const uint8_t* pixels, int channels, int x0, int step) {
-    auto [iLo, iHi] = rowsTaking(s.down, y);
+    int band = y / s.box;
+    auto [iLo, iHi] = rowsTaking(s.down, band);
     if (iLo >= iHi) return;
+    // The blocks of another band are done with, or (rows out of order) done
+    // with for now: the filter is linear, so the rest adds on later alike.
+    if (s.band >= 0 && s.band != band) filterBand(s);
+    s.band = band;
     const auto& lin = linearTable();
-    Light* row = s.rowLinear.data();  // from column colLo on
+    auto rgb = [&](const uint8_t* p) { return Light{lin[p[0]], lin[p[1]], lin[p[2]], 0}; };
+    Light* row = s.rowLinear.data();  // from block colLo on
     // A sparse row (one pass of an interlaced picture) leaves the columns of
     // other passes at zero: they add their share when their own rows come.
     bool sparse = x0 != 0 || step != 1;
-    if (sparse) std::fill(s.rowLinear.begin(), s.rowLinear.end(), Light{});
+    if (sparse && s.box == 1) std::fill(s.rowLinear.begin(), s.rowLinear.end(), Light{});
     auto toLinear = [&](const uint8_t* p) {
         if (channels == 4 && p[3] != 255) {
             // Laid on black as every viewer lays it, in sRGB: what a browser
@@ -217,29 +269,36 @@ void shrinkRow(Shrink& s, int y, const uint8_t* pixels, int channels, int x0, in
             unsigned a = p[3];
             return Light{lin[(p[0] * a + 127) / 255], lin[(p[1] * a + 127) / 255], lin[(p[2] * a + 127) / 255], 0};
         }
-        return Light{lin[p[0]], lin[p[1]], lin[p[2]], 0};
+        return rgb(p);
     };
+    // Only the columns some filter takes are brought to linear light.
+    int first = s.colLo * s.box, end = std::min(s.width, (s.colHi + 1) * s.box);
     if (sparse) {
         for (int k = 0, x = x0; x < s.width; ++k, x += step)
-            if (x >= s.colLo && x <= s.colHi) row[x - s.colLo] = toLinear(pixels + size_t(k) * channels);
+            if (x >= first && x < end) row[x / s.box - s.colLo] += toLinear(pixels + size_t(k) * channels);
+    } else if (s.box == 1 && channels == 3) {
+        const uint8_t* p = pixels + size_t(first) * 3;
+        for (int x = first; x < end; ++x, p += 3) row[x - first] = rgb(p);
+    } else if (s.box == 1) {
+        for (int x = first; x < end; ++x) row[x - first] = toLinear(pixels + size_t(x) * channels);
     } else if (channels == 3) {
-        // Only the columns some filter takes are brought to linear light.
-        const uint8_t* p = pixels + size_t(s.colLo) * 3;
-        for (int x = s.colLo; x <= s.colHi; ++x, p += 3) row[x - s.colLo] = Light{lin[p[0]], lin[p[1]], lin[p[2]], 0};
+        const uint8_t* p = pixels + size_t(first) * 3;
+        Light* block = row;
+        int x = first;
+        for (; x + s.box <= end; ++block) {
+            Light sum = *block;
+            for (int k = 0; k < s.box; ++k, ++x, p += 3) sum += rgb(p);
+            *block = sum;
+        }
+        for (; x < end; ++x, p += 3) *block += rgb(p);
     } else {
-        for (int x = s.colLo; x <= s.colHi; ++x) row[x - s.colLo] = toLinear(pixels + size_t(x) * channels);
+        for (int x = first; x < end; ++x) row[x / s.box - s.colLo] += toLinear(pixels + size_t(x) * channels);
     }
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (haveAvx2())
-        filterRowAvx2(s, iLo, iHi, y);
-    else
-        filterRowPlain(s, iLo, iHi, y);
-#else
-    filterRow(s, iLo, iHi, y);
-#endif
+    if (++s.bandRows == std::min(s.box, s.height - band * s.box)) filterBand(s);
 }
 
-std::vector<uint8_t> shrinkFinish(const Shrink& s) {
+std::vector<uint8_t> shrinkFinish(Shrink& s) {
+    if (s.band >= 0) filterBand(s);
     std::vector<uint8_t> result(size_t(s.dstW) * s.dstH * 4);
     for (int y = 0; y < s.dstH; ++y)
         for (int x = 0; x < s.dstW; ++x) {

@@ -30,16 +30,21 @@ typedef float Light __attribute__((vector_size(16)));
 // A picture reduced as its rows arrive, in any order, so that no reader needs
 // the whole picture in memory: each source row is filtered across at once and
 // added, with its vertical weight, to every destination row that takes it.
+// Where the picture is many times the size it is reduced to, blocks of
+// box x box pixels are first summed in linear light, which is cheap, and the
+// filter then runs over the blocks, each standing for the mean of its pixels.
 struct Shrink {
     int width = 0, height = 0, dstW = 0, dstH = 0;
-    AxisWeights across, down;
+    int box = 1;                  // source pixels a block takes across and down
+    AxisWeights across, down;     // over blocks, each weight divided by its block's pixels
+    int band = -1, bandRows = 0;  // the row of blocks being summed, and its rows so far
     // The across weights two taps at a time, each weight four times over, so
     // that one step of 8-wide vector arithmetic takes two whole pixels.
     std::vector<float> pairs;
-    std::vector<int> pairOffset;  // where destination pixel j's pairs begin
-    int colLo = 0, colHi = 0;
+    std::vector<int> pairOffset;   // where destination pixel j's pairs begin
+    int colLo = 0, colHi = 0;      // the blocks some filter takes across
     int stride = 0;                // dstW rounded up to pairs
-    std::vector<Light> rowLinear;  // one source row, from column colLo to colHi, and a spare 0
+    std::vector<Light> rowLinear;  // one row of blocks, from colLo to colHi, and a spare 0
     std::vector<Light> narrow;     // stride: that row filtered across
     std::vector<Light> sums;       // stride * dstH
 };
@@ -51,7 +56,7 @@ bool shrinkBegin(Shrink& s, int width, int height, double srcX, double srcY, dou
 // sparse row holds only the pixels x0, x0 + step, ... of row y.
 void shrinkRow(Shrink& s, int y, const uint8_t* pixels, int channels, int x0 = 0, int step = 1);
 // The dstW x dstH result as opaque RGBA, rows top down.
-std::vector<uint8_t> shrinkFinish(const Shrink& s);
+std::vector<uint8_t> shrinkFinish(Shrink& s);
 
 // The `dstW` x `dstH` pixels of the placement as opaque RGBA, rows top down.
 std::vector<uint8_t> resampleToScreen(const RgbaImage& image, const Placement& placement);

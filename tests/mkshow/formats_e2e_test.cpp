@@ -24,9 +24,9 @@ const Fixture fixtures[] = {
     // Its last scans, the lowest bits at the finest steps, are not decoded.
     {"finest.jpg", "convert $S -quality 100 -interlace JPEG $O", "convert $O PNG24:$R", 38},
     // Reduced 16 times: nor are its higher frequencies, but what shows of
-    // the squares' edges still is (55 dB; 52 with the DC alone).
+    // the squares' edges still is (51 dB; 49 with the DC alone).
     {"finestwide.jpg", "convert -size 5200x400 pattern:checkerboard -quality 100 -interlace JPEG $O",
-     "convert $O PNG24:$R", 53},
+     "convert $O PNG24:$R", 50},
     {"cmyk.jpg", "convert $S -quality 95 -colorspace CMYK $O", "convert $O -colorspace sRGB PNG24:$R", 35},
     {"pal.gif", "convert $S -colors 200 $O", "convert $O PNG24:$R", 99},
     {"ilace.gif", "convert $S -colors 200 -interlace GIF $O", "convert $O PNG24:$R", 99},
