@@ -111,7 +111,9 @@ TEST_F(Author, TheSettingsRideInTheShowAndNetpbmReadsEveryPicture) {
         PictureSettings s = settingsOf(forms[i]);
         EXPECT_EQ(s.flags, want[i].flags) << i;
         EXPECT_EQ(s.holdMs, want[i].hold) << i;
-        if (s.flags & fadeGiven) EXPECT_EQ(s.fadeMs, want[i].fade) << i;
+        if (s.flags & fadeGiven) {
+            EXPECT_EQ(s.fadeMs, want[i].fade) << i;
+        }
         EXPECT_STREQ(s.caption, want[i].caption) << i;
         ShowSettings wide;
         EXPECT_EQ(showSettingsOf(forms[i], wide), i == 0) << i;
@@ -127,8 +129,9 @@ TEST_F(Author, TheSettingsRideInTheShowAndNetpbmReadsEveryPicture) {
         // It names the chunks it does not know, and passes over them.
         std::istringstream words(slurp(said));
         for (std::string line; std::getline(words, line);)
-            if (line.find("VPIC") != std::string::npos || line.find("VSHW") != std::string::npos)
+            if (line.find("VPIC") != std::string::npos || line.find("VSHW") != std::string::npos) {
                 EXPECT_EQ(line.substr(line.size() - 10), "- skipping") << line;
+            }
         std::vector<uint8_t> got = readBytes(ppm);
         const std::string header = "P6\n320 200\n255\n";
         ASSERT_GE(got.size(), header.size() + size_t(pictureSize) * 3);
