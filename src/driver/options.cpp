@@ -9,15 +9,6 @@
 
 namespace {
 
-// Seconds as the show's milliseconds, from 0 to `most`.
-bool secondsToMs(const char* text, double most, uint32_t& ms) {
-    char* end;
-    double s = std::strtod(text, &end);
-    if (end == text || *end || !(s >= 0 && s <= most)) return false;
-    ms = uint32_t(std::lround(s * 1000));
-    return true;
-}
-
 bool hold(ViewerOptions& o, const char* value) {
     o.choices.holdGiven = true;
     return secondsToMs(value, maxHoldSeconds, o.choices.holdMs);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "settings.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -48,5 +50,13 @@ bool restoreRowsUnderCaption(const uint8_t* data, size_t size, const PictureSett
         unpackByteRun1(*s, widthLimit, row, widthLimit, exactRowEdge);
         if (s->eof) return false;
     }
+    return true;
+}
+
+bool secondsToMs(const char* text, double most, uint32_t& ms) {
+    char* end;
+    double s = std::strtod(text, &end);
+    if (end == text || *end || !(s >= 0 && s <= most)) return false;
+    ms = uint32_t(std::lround(s * 1000));
     return true;
 }

@@ -30,6 +30,10 @@ constexpr size_t maxSettingsText = 255;
 constexpr double maxHoldSeconds = 86400;
 constexpr double maxFadeSeconds = 60;
 
+// A number of seconds from a command line as milliseconds, from 0 to `most`;
+// false for anything else.
+bool secondsToMs(const char* text, double most, uint32_t& ms);
+
 struct PictureSettings {
     uint8_t flags = 0;
     uint32_t holdMs = 0, fadeMs = 0;

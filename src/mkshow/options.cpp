@@ -64,15 +64,6 @@ int refuse(int status, const std::string& line) {
     return status;
 }
 
-// Seconds as milliseconds, from 0 to `most`.
-bool secondsToMs(const char* text, double most, uint32_t& ms) {
-    char* end;
-    double s = std::strtod(text, &end);
-    if (end == text || *end || !(s >= 0 && s <= most)) return false;
-    ms = uint32_t(std::lround(s * 1000));
-    return true;
-}
-
 }  // namespace
 
 int parseArguments(int argc, char** argv, Options& o) {

@@ -26,6 +26,16 @@ inline int64_t busStallNs(int64_t realNs) {
     return lag > busMaxLagNs ? lag - busMaxLagNs : 0;
 }
 
+// The platform's clock in virtual time, epochNs being its monotonic time at
+// virtual time 0: a stall beyond the lag allowed moves the epoch on rather
+// than virtual time.
+inline int64_t busRealNs(int64_t& epochNs) {
+    int64_t real = monotonicNs() - epochNs;
+    int64_t stall = busStallNs(real);
+    epochNs += stall;
+    return real - stall;
+}
+
 // Before something the user sees (a DAC write, the pixels, a mode change,
 // the console): the real clock first reaches its moment, so it shows then,
 // unless it falls in the display frame of a write that waited.

@@ -27,14 +27,7 @@ void startBusClock() {
 
 int64_t busMonotonicNs(int64_t t) { return paced ? epochNs + t : INT64_MAX; }
 
-// The real clock in virtual time; a stall beyond the lag allowed moves the
-// epoch on rather than virtual time.
-static int64_t realNow() {
-    int64_t real = monotonicNs() - epochNs;
-    int64_t stall = busStallNs(real);
-    epochNs += stall;
-    return real - stall;
-}
+static int64_t realNow() { return busRealNs(epochNs); }
 
 // Sleeps until the monotonic clock reaches untilNs (INT64_MAX: no limit) or
 // a wake-up (a key, Ctrl-C) comes, or input on inputFd; true when something

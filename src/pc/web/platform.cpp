@@ -46,15 +46,7 @@ static void noticeCtrlC() {
     exitProgram(130);  // as a Unix program dies of SIGINT
 }
 
-// The real clock in virtual time; a stall beyond the lag allowed (the page
-// blocked, or hidden and its timers held back) moves the epoch on rather
-// than virtual time.
-static int64_t realNow() {
-    int64_t real = monotonicNs() - epochNs;
-    int64_t stall = busStallNs(real);
-    epochNs += stall;
-    return real - stall;
-}
+static int64_t realNow() { return busRealNs(epochNs); }
 
 // Until virtual time untilNs in real time; the page sleeps, and the browser
 // has its turn. A key ends the sleep of a key test; only Ctrl-C ends others.
