@@ -19,17 +19,22 @@ pids="$weston $pids"
 waitUntil 60 test -S "$work/runtime/wayland-show" || fail "weston did not start: $(cat "$work/weston.log")"
 output=$(timeout 60 xdotool search --sync --class "^Weston Compositor$" | head -1)
 [ -n "$output" ] || fail "weston's window did not appear"
-# Weston draws its pointer where X's is: on its panel, not on the picture.
-xdotool mousemove --window "$output" 1000 10
 # On a loaded machine Weston's own window may take a while to be mapped and
-# drawn: its desktop (the panel) first, so a slow compositor is not taken
-# for a show that shows nothing.
+# drawn, and now and then stays unmapped (its map request lost to the window
+# manager starting up): its desktop (the panel) first, so a slow compositor
+# is not taken for a show that shows nothing.
 westonDrawn() {
-    xwininfo -id "$output" 2>/dev/null | grep -q 'IsViewable' || return 1
+    if ! xwininfo -id "$output" 2>/dev/null | grep -q 'IsViewable'; then
+        xdotool windowmap "$output" 2>/dev/null
+        return 1
+    fi
     import -window "$output" "$work/weston.png" 2>/dev/null || return 1
     [ "$(convert "$work/weston.png" -format %k info:)" -gt 1 ]
 }
 waitUntil 90 westonDrawn || fail "weston did not draw its desktop: $(xwininfo -id "$output" | grep 'Map State'); $(tail -3 "$work/weston.log")"
+# Weston draws its pointer where X's is: on its panel, not on the picture
+# (once its window is where it stays).
+xdotool mousemove --window "$output" 1000 10
 
 # Twelve copies: on a busy machine the first may be gone before its window
 # shows it.

@@ -6,10 +6,20 @@
 # tests/e2e set e2e to its path first.
 . "${e2e:-$(dirname "$0")}/work.sh"
 
-Xvfb -displayfd 3 -screen 0 "${xvfbScreen:-1280x1024x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids="$pids $!"
-waitFile "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
+# Two servers starting at once may both be handed one number and one of
+# them end: a server that does not answer is started again.
+xvfbAnswers() { kill -0 "$1" 2>/dev/null && xprop -root >/dev/null 2>&1; }
+for attempt in 1 2 3; do
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${xvfbScreen:-1280x1024x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    pids="$pids $xvfb"
+    waitFile "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(cat "$work/display")"
+    waitUntil 30 xvfbAnswers "$xvfb" && break
+    kill "$xvfb" 2>/dev/null
+    [ "$attempt" = 3 ] && fail "Xvfb on $DISPLAY does not answer: $(cat "$work/xvfb.log")"
+done
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 openbox >"$work/openbox.log" 2>&1 &
 pids="$pids $!"
