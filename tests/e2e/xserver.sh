@@ -6,12 +6,15 @@
 # tests/e2e set e2e to its path first.
 . "${e2e:-$(dirname "$0")}/work.sh"
 
-# Two servers starting at once may both be handed one number and one of
-# them end: a server that does not answer is started again.
+# -noreset: a server whose last client leaves starts over, and a client
+# connecting meanwhile (openbox, after the look below) is refused. Two
+# servers starting at once may both be handed one number and one of them
+# end: a server that does not answer is started again.
 xvfbAnswers() { kill -0 "$1" 2>/dev/null && xprop -root >/dev/null 2>&1; }
 for attempt in 1 2 3; do
     rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "${xvfbScreen:-1280x1024x24}" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 "${xvfbScreen:-1280x1024x24}" -nolisten tcp 3>"$work/display" \
+        >"$work/xvfb.log" 2>&1 &
     xvfb=$!
     pids="$pids $xvfb"
     waitFile "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -21,11 +24,19 @@ for attempt in 1 2 3; do
     [ "$attempt" = 3 ] && fail "Xvfb on $DISPLAY does not answer: $(cat "$work/xvfb.log")"
 done
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-openbox >"$work/openbox.log" 2>&1 &
-pids="$pids $!"
 # Up once it names itself on the root window, as a window manager does.
 wmUp() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-waitUntil 60 wmUp || fail "openbox did not start: $(cat "$work/openbox.log")"
+# Or gone: a display it could not open yet.
+wmUpOrGone() { ! kill -0 "$1" 2>/dev/null || wmUp; }
+for attempt in 1 2 3; do
+    openbox >"$work/openbox.log" 2>&1 &
+    openbox=$!
+    pids="$pids $openbox"
+    waitUntil 60 wmUpOrGone "$openbox"
+    wmUp && break
+    kill "$openbox" 2>/dev/null
+    [ "$attempt" = 3 ] && fail "openbox did not start: $(cat "$work/openbox.log")"
+done
 
 # Waits (up to 60 s) for the window of process $1; prints its id. (The
 # show's window is named after the picture it shows.)
