@@ -74,12 +74,14 @@ kill "$showPid"
 
 startShow "$work/integer" "$vgashow" --scale integer "$work/four.iff"
 id=$(findWindow "$showPid")
+[ -n "$id" ] || fail "--scale integer: no window: $(cat "$work/integer.err")"
 expectBoard "$id" integer-960x720 "960x600 at 0,60" 0
 kill "$showPid"
 
 # Nearest: rows of 4 and 3 screen rows for 3.6, off by 0.4 and 0.6.
 startShow "$work/nearest" "$vgashow" --scale nearest "$work/four.iff"
 id=$(findWindow "$showPid")
+[ -n "$id" ] || fail "--scale nearest: no window: $(cat "$work/nearest.err")"
 expectBoard "$id" nearest-960x720 "960x720 at 0,0" 0.61
 grep -q "by up to 0.00 px in columns, 0.60 in rows" "$work/nearest-960x720.txt" ||
     fail "nearest is not as it was: $(cat "$work/nearest-960x720.txt")"

@@ -39,9 +39,13 @@ for attempt in 1 2 3; do
 done
 
 # Waits (up to 60 s) for the window of process $1; prints its id. (The
-# show's window is named after the picture it shows.)
+# show's window is named after the picture it shows.) A search that meets
+# a window as it goes (a show just ended) fails on it, and is made again.
+windowOf() { found=$(xdotool search --pid "$1" 2>/dev/null | head -1) && [ -n "$found" ]; }
 findWindow() {
-    timeout 60 xdotool search --sync --pid "$1" | head -1
+    found=""
+    waitUntil 60 windowOf "$1"
+    echo "$found"
 }
 
 # Screenshot of a window (or root) once the expected colours show at the

@@ -8,15 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <poll.h>
 #include <string>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "canvas.h"
+#include "framewake.h"
 #include "halfblocks.h"
 #include "kitty.h"
 #include "sixel.h"
@@ -45,7 +44,7 @@ static std::atomic<bool> screenTaken{false};  // the alternate screen is ours
 static std::atomic<bool> writing{false};      // a frame is going out
 static std::atomic<bool> redrawAll{false};
 static std::atomic<bool> resized{false};
-static int wakeFd = -1;  // written to wake the drawing thread
+static FrameWake wake;  // the drawing thread's sleep
 static struct sigaction oldWinch;
 static TerminalColours colours = TerminalColours::direct;
 
@@ -66,15 +65,10 @@ static void writeAll(const char* text, size_t length) {
     }
 }
 
-// From the show's thread and signal handlers: a change to send.
-static void wakeDrawing() {
-    if (wakeFd < 0) return;
-    int savedErrno = errno;
-    uint64_t one = 1;
-    ssize_t n = write(wakeFd, &one, sizeof one);
-    (void)n;  // full: woken already
-    errno = savedErrno;
-}
+// From the show's thread and signal handlers: a new size, the screen back,
+// the end, at once; a change of the screen, for the frame it is sent in.
+static void wakeDrawing() { wakeNow(wake); }
+static void wakeForFrame() { wakeAtFrame(wake); }
 
 void releaseTerminalScreen() {
     if (!screenTaken.exchange(false)) return;
@@ -103,22 +97,6 @@ void retakeTerminalScreen() {
 static void onWinch(int) {
     resized.store(true);
     wakeDrawing();
-}
-
-// Until untilNs on the monotonic clock (INT64_MAX: no limit) or a wake-up.
-static void sleepForDrawing(int64_t untilNs) {
-    pollfd p{wakeFd, POLLIN, 0};
-    timespec timeout{}, *limit = nullptr;
-    if (untilNs != INT64_MAX) {
-        int64_t left = std::max<int64_t>(untilNs - monotonicNs(), 0);
-        timeout = {time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
-        limit = &timeout;
-    }
-    if (ppoll(&p, 1, limit, nullptr) > 0) {
-        uint64_t count;
-        ssize_t n = read(wakeFd, &count, sizeof count);
-        (void)n;
-    }
 }
 
 static winsize terminalSize() {
@@ -241,13 +219,16 @@ static void runDrawing() {
             }
             continue;
         }
-        // Within a frame of the last one sent, the changes (the show's come
-        // up to 70 times a second) wait for the frame's end without waking
-        // this thread; then it waits for the next.
-        if (now < nextDrawNs)
-            sleepForDrawing(nextDrawNs);
-        else if (!pending && (!taken || wakeOnScreenChange(seen, wakeDrawing)))
-            sleepForDrawing(INT64_MAX);
+        // Within a frame of the last one sent, a change (the show's come up
+        // to 70 times a second) wakes this thread at the frame's end.
+        if (pending) {
+            sleepUntilWoken(wake, nextDrawNs, -1);
+        } else if (taken) {
+            wake.dueNs.store(nextDrawNs, std::memory_order_relaxed);
+            if (wakeOnScreenChange(seen, wakeForFrame)) sleepUntilWoken(wake, INT64_MAX, -1);
+        } else {
+            sleepUntilWoken(wake, INT64_MAX, -1);
+        }
     }
 }
 
@@ -266,7 +247,7 @@ void startTerminalPicture(const TerminalGraphics& chosen) {
                 : graphics.images == TerminalImages::kitty ? passed ? kittyPassedLeave : kittyLeave
                                                            : plainLeave);
     colours = terminalColours();
-    if (wakeFd < 0) wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    openFrameWake(wake);
     struct sigaction sa {};
     sa.sa_handler = onWinch;
     sa.sa_flags = SA_RESTART;

@@ -14,8 +14,9 @@
 // redraws the picture, the pause indicator a few window pixels. Every SDL
 // call is made on this thread; the show's thread never waits for it. Between
 // draws the thread sleeps on the display server's connection (its events)
-// and on an eventfd the show's changes and the end write to: a still
-// picture costs it nothing, text mode the cursor's blink.
+// and on its wake-ups (framewake.h: the end at once, a change of the screen
+// for the frame it is drawn in): a still picture costs it nothing, text
+// mode the cursor's blink.
 #include "window.h"
 
 #include <algorithm>
@@ -28,14 +29,13 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <mutex>
-#include <poll.h>
 #include <string>
-#include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
 
 #include "canvas.h"
 #include "ctrlc.h"
+#include "framewake.h"
 #include "keyqueue.h"
 #include "sdlapi.h"
 #include "signalfree.h"
@@ -60,7 +60,7 @@ void chooseScreen(const ScreenChoice& choice) { screenChoice = choice; }
 static std::thread displayThread;
 static bool threadRunning = false;  // show thread only
 static std::atomic<bool> stopRequested{false};
-static int wakeFd = -1;  // written to wake the display thread
+static FrameWake wake;  // the display thread's sleep
 static std::atomic<int> framesDrawn{0};
 
 // The thread's answer to "is the window up?", and later "has it ended?".
@@ -334,29 +334,9 @@ static void draw(Window& w, const Screen& s, bool cursorShown) {
     present(w, surface, drawn);
 }
 
-// The show's thread, from a change of the screen or the end: async-signal-safe.
-static void wakeDisplayThread() {
-    uint64_t one = 1;
-    ssize_t n = write(wakeFd, &one, sizeof one);
-    (void)n;  // full: woken already
-}
-
-// Until untilNs on the monotonic clock (INT64_MAX: no limit), an event from
-// the display server or a wake-up.
-static void sleepForWindow(int connectionFd, int64_t untilNs) {
-    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {connectionFd, POLLIN, 0}};
-    timespec timeout{}, *limit = nullptr;
-    if (untilNs != INT64_MAX) {
-        int64_t left = std::max<int64_t>(untilNs - monotonicNs(), 0);
-        timeout = {time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
-        limit = &timeout;
-    }
-    if (ppoll(fds, connectionFd >= 0 ? 2 : 1, limit, nullptr) > 0 && fds[0].revents) {
-        uint64_t count;
-        ssize_t n = read(wakeFd, &count, sizeof count);
-        (void)n;
-    }
-}
+// The show's thread: the end, at once; a change, for its frame.
+static void wakeDisplayThread() { wakeNow(wake); }
+static void wakeForFrame() { wakeAtFrame(wake); }
 
 static void runDisplay(const SdlApi* sdl) {
     Window w{sdl, nullptr, true, {}};
@@ -399,10 +379,11 @@ static void runDisplay(const SdlApi* sdl) {
         if (pending) {
             untilNs = nextDrawNs - frameSlackNs;
         } else {
-            if (!wakeOnScreenChange(seen, wakeDisplayThread)) continue;
+            wake.dueNs.store(nextDrawNs - frameSlackNs, std::memory_order_relaxed);
+            if (!wakeOnScreenChange(seen, wakeForFrame)) continue;
             if (textMode) untilNs = (now / cursorBlinkNs + 1) * cursorBlinkNs;
         }
-        sleepForWindow(connectionFd, untilNs);
+        sleepUntilWoken(wake, untilNs, connectionFd);
     }
     closeWindow(w);
     std::lock_guard lock(stateMutex);
@@ -417,7 +398,7 @@ const char* startWindow() {
     const char* failure = nullptr;
     const SdlApi* sdl = loadSdl(&failure);
     if (!sdl) return failure;
-    if (wakeFd < 0) wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    openFrameWake(wake);
     startAnswered = threadFinished = false;
     displayLost.store(false);
     stopRequested.store(false);
