@@ -154,7 +154,7 @@ inline __attribute__((always_inline)) void fillCellBody(Nearest& n, int cell, in
 // Rare (a few hundred to a few thousand times a picture), and kept out of
 // the search's way; its 8-wide steps want AVX2 too.
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"), noinline)) void fillCellAvx2(Nearest& n, int cell, int cr, int cg, int cb) {
+__attribute__((target("avx2,fma"), noinline)) void fillCellAvx2(Nearest& n, int cell, int cr, int cg, int cb) {
     fillCellBody(n, cell, cr, cg, cb);
 }
 #endif
@@ -287,7 +287,7 @@ inline __attribute__((always_inline)) void mapToPalette(Shown& palette, const ui
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"), noinline)) void mapAvx2(Shown& palette, const uint8_t* rgba, int w, int h,
+__attribute__((target("avx2,fma"), noinline)) void mapAvx2(Shown& palette, const uint8_t* rgba, int w, int h,
                                                        uint8_t* out) {
     mapToPalette(palette, rgba, w, h, out, fillCellAvx2);
 }
@@ -338,7 +338,7 @@ bool quantise(const std::vector<uint8_t>& rgba, const Placement& p, int colours,
     }
     std::vector<uint8_t> indices(size_t(p.dstW) * p.dstH);
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     (avx2 ? mapAvx2 : mapPlain)(*palette, rgba.data(), p.dstW, p.dstH, indices.data());
 #else
     mapToPalette(*palette, rgba.data(), p.dstW, p.dstH, indices.data(), fillCellPlain);

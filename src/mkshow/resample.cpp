@@ -31,6 +31,23 @@ const std::array<float, 256>& linearTable() {
     return table;
 }
 
+// Each component's light in a lane of its own, the others 0: a pixel is the
+// sum of three loads, with no moving of values between lanes.
+struct LaneTables {
+    Light r[256], g[256], b[256];
+};
+
+const LaneTables& laneTables() {
+    static const LaneTables tables = [] {
+        LaneTables t{};
+        const auto& lin = linearTable();
+        for (int i = 0; i < 256; ++i) t.r[i] = Light{lin[i], 0, 0, 0}, t.g[i] = Light{0, lin[i], 0, 0},
+                                       t.b[i] = Light{0, 0, lin[i], 0};
+        return t;
+    }();
+    return tables;
+}
+
 }  // namespace
 
 float srgbToLinear(uint8_t v) { return linearTable()[v]; }
@@ -217,10 +234,12 @@ inline __attribute__((always_inline)) void filterRow(Shrink& s, int iLo, int iHi
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void filterRowAvx2(Shrink& s, int iLo, int iHi, int y) { filterRow(s, iLo, iHi, y); }
+__attribute__((target("avx2,fma"))) void filterRowAvx2(Shrink& s, int iLo, int iHi, int y) {
+    filterRow(s, iLo, iHi, y);
+}
 void filterRowPlain(Shrink& s, int iLo, int iHi, int y) { filterRow(s, iLo, iHi, y); }
 bool haveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return have;
 }
 #endif
@@ -240,7 +259,6 @@ void filterBand(Shrink& s) {
 #else
     filterRow(s, iLo, iHi, s.band);
 #endif
-    if (s.box > 1) std::fill(s.rowLinear.begin(), s.rowLinear.end(), Light{});
     s.band = -1;
     s.bandRows = 0;
 }
@@ -256,12 +274,17 @@ void shrinkRow(Shrink& s, int y, const uint8_t* pixels, int channels, int x0, in
     if (s.band >= 0 && s.band != band) filterBand(s);
     s.band = band;
     const auto& lin = linearTable();
-    auto rgb = [&](const uint8_t* p) { return Light{lin[p[0]], lin[p[1]], lin[p[2]], 0}; };
+    const LaneTables& lanes = laneTables();
+    auto rgb = [&](const uint8_t* p) { return lanes.r[p[0]] + lanes.g[p[1]] + lanes.b[p[2]]; };
     Light* row = s.rowLinear.data();  // from block colLo on
     // A sparse row (one pass of an interlaced picture) leaves the columns of
     // other passes at zero: they add their share when their own rows come.
     bool sparse = x0 != 0 || step != 1;
-    if (sparse && s.box == 1) std::fill(s.rowLinear.begin(), s.rowLinear.end(), Light{});
+    // A band's first dense row sets every block it keeps (but with four
+    // channels in blocks, which adds); any other adds to blocks cleared here.
+    bool setting = s.bandRows == 0 && !sparse && (channels == 3 || s.box == 1);
+    if (!setting && (s.bandRows == 0 || (sparse && s.box == 1)))
+        std::fill(s.rowLinear.begin(), s.rowLinear.end(), Light{});
     auto toLinear = [&](const uint8_t* p) {
         if (channels == 4 && p[3] != 255) {
             // Laid on black as every viewer lays it, in sRGB: what a browser
@@ -281,16 +304,32 @@ void shrinkRow(Shrink& s, int y, const uint8_t* pixels, int channels, int x0, in
         for (int x = first; x < end; ++x, p += 3) row[x - first] = rgb(p);
     } else if (s.box == 1) {
         for (int x = first; x < end; ++x) row[x - first] = toLinear(pixels + size_t(x) * channels);
+    } else if (channels == 3 && s.box == 2) {
+        // The usual case (a photo about six times the screen), unrolled.
+        const uint8_t* p = pixels + size_t(first) * 3;
+        Light* block = row;
+        int x = first;
+        if (setting) {
+            for (; x + 2 <= end; ++block, x += 2, p += 6) *block = rgb(p) + rgb(p + 3);
+            if (x < end) *block = rgb(p);
+        } else {
+            for (; x + 2 <= end; ++block, x += 2, p += 6) *block += rgb(p) + rgb(p + 3);
+            if (x < end) *block += rgb(p);
+        }
     } else if (channels == 3) {
         const uint8_t* p = pixels + size_t(first) * 3;
         Light* block = row;
         int x = first;
         for (; x + s.box <= end; ++block) {
-            Light sum = *block;
+            Light sum = setting ? Light{} : *block;
             for (int k = 0; k < s.box; ++k, ++x, p += 3) sum += rgb(p);
             *block = sum;
         }
-        for (; x < end; ++x, p += 3) *block += rgb(p);
+        if (x < end) {
+            Light sum = setting ? Light{} : *block;
+            for (; x < end; ++x, p += 3) sum += rgb(p);
+            *block = sum;
+        }
     } else {
         for (int x = first; x < end; ++x) row[x / s.box - s.colLo] += toLinear(pixels + size_t(x) * channels);
     }
