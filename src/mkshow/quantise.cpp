@@ -316,6 +316,16 @@ bool quantise(const std::vector<uint8_t>& rgba, const Placement& p, int colours,
         why = "cannot set up the quantiser";
         return false;
     }
+    // Every pixel counts alike in the palette. Left to itself libimagequant
+    // weighs each by how flat the picture is about it (a step between
+    // entries shows in flat parts), which is two thirds of its time; the
+    // dithering below already hides those steps, and PSNR on photos is the
+    // same without it.
+    std::vector<uint8_t> alike(size_t(p.dstW) * p.dstH, 255);
+    if (liq_image_set_importance_map(q.image, alike.data(), alike.size(), LIQ_COPY_PIXELS) != LIQ_OK) {
+        why = "cannot set up the quantiser";
+        return false;
+    }
     bool bars = p.dstW < screenWidth || p.dstH < screenHeight;
     // The bars are left out of the picture the palette is made for (they
     // would pull an entry to black at the cost of the picture), and black is
