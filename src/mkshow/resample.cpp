@@ -250,8 +250,16 @@ inline __attribute__((always_inline)) void addWeighted(Light* to, const Light* f
     }
 }
 
+// to[0 .. n) = w * from[0 .. n), n even.
+inline __attribute__((always_inline)) void setWeighted(Light* to, const Light* from, float w, int n) {
+    for (int j = 0; j < n; j += 2) {
+        Light2 v = w * load2(from + j);
+        std::memcpy(to + j, &v, sizeof v);
+    }
+}
+
 // Destination rows [from, to) of the window filtered across into the sums,
-// and their places emptied.
+// and their places emptied (a place's first row sets it).
 inline __attribute__((always_inline)) void settle(Shrink& s, int from, int to) {
     for (int i = from; i < to; ++i) {
         size_t place = size_t(i % s.window);
@@ -259,7 +267,6 @@ inline __attribute__((always_inline)) void settle(Shrink& s, int from, int to) {
         Light* row = &s.pending[place * size_t(s.kept)];
         filterAcross(s, row);
         addWeighted(&s.sums[size_t(i) * size_t(s.stride)], s.narrow.data(), 1, s.stride);
-        std::fill(row, row + s.kept, Light{});
         s.used[place] = 0;
     }
 }
@@ -278,7 +285,11 @@ inline __attribute__((always_inline)) void addBand(Shrink& s, int iLo, int iHi, 
         float w = s.down.weights[size_t(s.down.offset[i]) + size_t(y - s.down.first[i])];
         if (i >= s.open) {
             size_t place = size_t(i % s.window);
-            addWeighted(&s.pending[place * size_t(s.kept)], s.rowLinear.data(), w, s.kept);
+            Light* row = &s.pending[place * size_t(s.kept)];
+            if (s.used[place])
+                addWeighted(row, s.rowLinear.data(), w, s.kept);
+            else
+                setWeighted(row, s.rowLinear.data(), w, s.kept);
             s.used[place] = 1;
         } else {
             if (!filtered) filterAcross(s, s.rowLinear.data());
