@@ -192,8 +192,14 @@ if [ ! -f "$hostile/.made" ]; then
     touch "$hostile/.made"
 fi
 echo "Hostile files, each beside a photo (goal: a file under 1 MB at most 5 s and 300 MB):"
+# Each through a link in the work folder, so that what mkshow writes beside
+# it stays out of the kept set (and what earlier runs left there is passed by).
 for file in "$hostile"/*; do
-    /usr/bin/time -f '%e %M' -o "$work/time" "$mkshow" "$file" photos/Storm.jpg >"$work/out.txt" 2>"$work/err" || true
+    case $file in *.lbm) continue ;; esac
+    rm -rf "$work/out" && mkdir "$work/out"
+    ln -s "$file" "$work/out/$(basename "$file")"
+    /usr/bin/time -f '%e %M' -o "$work/time" "$mkshow" "$work/out/$(basename "$file")" photos/Storm.jpg \
+        >"$work/out.txt" 2>"$work/err" || true
     said=$(grep -v "pictures failed" "$work/err" | head -1 | sed 's|^Cannot read [^:]*: ||')
     [ -n "$said" ] || said="converted"
     awk -v n="$(basename "$file")" -v size="$(stat -c %s "$file")" -v said="$said" \

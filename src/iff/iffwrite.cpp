@@ -13,9 +13,14 @@ void packByteRun1(const uint8_t* data, size_t n, Bytes& out) {
     // cost[k]. Both ranges of k slide towards the start with i, so a queue
     // of increasing values gives each minimum at once: linear in the row. On
     // a tie the shorter packet wins, and a run over a literal.
-    std::vector<uint32_t> cost(n + 1, 0);
-    std::vector<int16_t> choice(n + 1, 0);  // > 0 literal of that length, < 0 run
-    std::vector<uint32_t> lit(n + 1), run(n + 1);
+    // Kept for the thread's next row: a picture packs hundreds of them, and
+    // threads packing side by side would otherwise queue at the allocator.
+    thread_local std::vector<uint32_t> cost, lit, run;
+    thread_local std::vector<int16_t> choice;  // > 0 literal of that length, < 0 run
+    cost.assign(n + 1, 0);
+    choice.assign(n + 1, 0);
+    lit.resize(n + 1);
+    run.resize(n + 1);
     size_t litHead = 0, litTail = 0, runHead = 0, runTail = 0;
     auto litValue = [&](size_t k) { return uint32_t(k) + cost[k]; };
     for (size_t i = n; i-- > 0;) {
@@ -123,6 +128,8 @@ static void putRow(Bytes& out, const uint8_t* row, size_t n, uint8_t compression
 
 Bytes pbmBody(const IffPicture& pic) {
     Bytes body;
+    // What packing can take at most: a literal's count byte for each 128.
+    body.reserve(size_t(pic.h) * (pic.w + pic.w / 128 + 1));
     for (size_t y = 0; y < pic.h; ++y) putRow(body, pic.pixels + y * pic.w, pic.w, pic.compression);
     return body;
 }

@@ -110,8 +110,9 @@ bool holdMemory(Conversion& c, size_t bytes, std::string& why) {
 
 bool startRows(Conversion& c, int decodedW, int decodedH, size_t decoderBytes, std::string& why) {
     // The reducer's own buffers: a row, the filter weights (a column's six
-    // taps in pairs of 8-wide vectors, 96 bytes) and the sums.
-    size_t need = decoderBytes + conversionBytes + size_t(decodedW) * 144 + size_t(decodedH) * 40 +
+    // taps in pairs of 8-wide vectors, 96 bytes), the rows still to be
+    // filtered across (about eight) and the sums.
+    size_t need = decoderBytes + conversionBytes + size_t(decodedW) * 272 + size_t(decodedH) * 40 +
                   size_t(c.outW + 1) * c.outH * 16;
     if (!holdMemory(c, need, why)) return false;
     double fx = double(decodedW) / c.shape.width, fy = double(decodedH) / c.shape.height;

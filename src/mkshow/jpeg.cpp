@@ -55,6 +55,68 @@ void warned(j_common_ptr info, int level) {
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) failed(info);
 }
 
+// The file in pieces of 64 KB: libjpeg's Huffman decoder takes its fast path
+// only while a block's worth of bytes (512) is at hand, so with its own
+// source's 4 KB an eighth of a photo went the slow way.
+constexpr size_t sourceBytes = 64 << 10;
+
+struct Source {
+    jpeg_source_mgr base;
+    FILE* file;
+    JOCTET* buffer;
+    bool started;
+};
+
+void startSource(j_decompress_ptr info) { reinterpret_cast<Source*>(info->src)->started = false; }
+
+boolean fillSource(j_decompress_ptr info) {
+    auto* s = reinterpret_cast<Source*>(info->src);
+    size_t got = std::fread(s->buffer, 1, sourceBytes, s->file);
+    if (got == 0) {
+        // As libjpeg's own source does: an empty file fails; one cut short
+        // warns (which refuses it, warned) and ends the picture.
+        if (!s->started) ERREXIT(info, JERR_INPUT_EMPTY);
+        WARNMS(info, JWRN_JPEG_EOF);
+        s->buffer[0] = 0xFF;
+        s->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    s->base.next_input_byte = s->buffer;
+    s->base.bytes_in_buffer = got;
+    s->started = true;
+    return TRUE;
+}
+
+void skipSource(j_decompress_ptr info, long bytes) {
+    jpeg_source_mgr* src = info->src;
+    if (bytes <= 0) return;
+    while (size_t(bytes) > src->bytes_in_buffer) {
+        bytes -= long(src->bytes_in_buffer);
+        fillSource(info);
+    }
+    src->next_input_byte += bytes;
+    src->bytes_in_buffer -= size_t(bytes);
+}
+
+void endSource(j_decompress_ptr) {}
+
+// From libjpeg's own pool, freed with it also when it gives up.
+void sourceFrom(jpeg_decompress_struct& info, FILE* file) {
+    auto common = reinterpret_cast<j_common_ptr>(&info);
+    auto* s = static_cast<Source*>((*info.mem->alloc_small)(common, JPOOL_PERMANENT, sizeof(Source)));
+    s->buffer = static_cast<JOCTET*>((*info.mem->alloc_large)(common, JPOOL_PERMANENT, sourceBytes));
+    s->file = file;
+    s->started = false;
+    s->base.init_source = startSource;
+    s->base.fill_input_buffer = fillSource;
+    s->base.skip_input_data = skipSource;
+    s->base.resync_to_restart = jpeg_resync_to_restart;
+    s->base.term_source = endSource;
+    s->base.bytes_in_buffer = 0;
+    s->base.next_input_byte = nullptr;
+    info.src = &s->base;
+}
+
 int orientationOf(jpeg_decompress_struct& info) {
     for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
         if (m->marker == JPEG_APP0 + 1 && m->data_length >= 14 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
@@ -118,7 +180,7 @@ bool readJpeg(FILE* file, Conversion& c, std::string& why) {
     }
     jpeg_create_decompress(&info);
     info.progress = &progress.base;
-    jpeg_stdio_src(&info, file);
+    sourceFrom(info, file);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
 

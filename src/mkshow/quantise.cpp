@@ -154,7 +154,7 @@ inline __attribute__((always_inline)) void fillCellBody(Nearest& n, int cell, in
 // Rare (a few hundred to a few thousand times a picture), and kept out of
 // the search's way; its 8-wide steps want AVX2 too.
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"), noinline)) void fillCellAvx2(Nearest& n, int cell, int cr, int cg, int cb) {
+__attribute__((target("avx2,fma"), noinline)) void fillCellAvx2(Nearest& n, int cell, int cr, int cg, int cb) {
     fillCellBody(n, cell, cr, cg, cb);
 }
 #endif
@@ -287,7 +287,7 @@ inline __attribute__((always_inline)) void mapToPalette(Shown& palette, const ui
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"), noinline)) void mapAvx2(Shown& palette, const uint8_t* rgba, int w, int h,
+__attribute__((target("avx2,fma"), noinline)) void mapAvx2(Shown& palette, const uint8_t* rgba, int w, int h,
                                                        uint8_t* out) {
     mapToPalette(palette, rgba, w, h, out, fillCellAvx2);
 }
@@ -316,6 +316,16 @@ bool quantise(const std::vector<uint8_t>& rgba, const Placement& p, int colours,
         why = "cannot set up the quantiser";
         return false;
     }
+    // Every pixel counts alike in the palette. Left to itself libimagequant
+    // weighs each by how flat the picture is about it (a step between
+    // entries shows in flat parts), which is two thirds of its time; the
+    // dithering below already hides those steps, and PSNR on photos is the
+    // same without it.
+    std::vector<uint8_t> alike(size_t(p.dstW) * p.dstH, 255);
+    if (liq_image_set_importance_map(q.image, alike.data(), alike.size(), LIQ_COPY_PIXELS) != LIQ_OK) {
+        why = "cannot set up the quantiser";
+        return false;
+    }
     bool bars = p.dstW < screenWidth || p.dstH < screenHeight;
     // The bars are left out of the picture the palette is made for (they
     // would pull an entry to black at the cost of the picture), and black is
@@ -338,7 +348,7 @@ bool quantise(const std::vector<uint8_t>& rgba, const Placement& p, int colours,
     }
     std::vector<uint8_t> indices(size_t(p.dstW) * p.dstH);
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     (avx2 ? mapAvx2 : mapPlain)(*palette, rgba.data(), p.dstW, p.dstH, indices.data());
 #else
     mapToPalette(*palette, rgba.data(), p.dstW, p.dstH, indices.data(), fillCellPlain);

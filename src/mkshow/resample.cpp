@@ -31,6 +31,23 @@ const std::array<float, 256>& linearTable() {
     return table;
 }
 
+// Each component's light in a lane of its own, the others 0: a pixel is the
+// sum of three loads, with no moving of values between lanes.
+struct LaneTables {
+    Light r[256], g[256], b[256];
+};
+
+const LaneTables& laneTables() {
+    static const LaneTables tables = [] {
+        LaneTables t{};
+        const auto& lin = linearTable();
+        for (int i = 0; i < 256; ++i) t.r[i] = Light{lin[i], 0, 0, 0}, t.g[i] = Light{0, lin[i], 0, 0},
+                                       t.b[i] = Light{0, 0, lin[i], 0};
+        return t;
+    }();
+    return tables;
+}
+
 }  // namespace
 
 float srgbToLinear(uint8_t v) { return linearTable()[v]; }
@@ -136,10 +153,21 @@ bool shrinkBegin(Shrink& s, int width, int height, double srcX, double srcY, dou
     }
     // Only the blocks some filter takes are kept, from colLo on; the spare
     // one after them is what an odd count's last pair reads beside its tap.
-    s.rowLinear.assign(size_t(s.colHi - s.colLo + 2), Light{});
+    s.kept = (s.colHi - s.colLo + 2 + 1) & ~1;
+    s.rowLinear.assign(size_t(s.kept), Light{});
     s.stride = (dstW + 1) & ~1;
     s.narrow.assign(size_t(s.stride), Light{});
     s.sums.assign(size_t(s.stride) * dstH, Light{});
+    // The most destination rows one row of blocks adds to: both ends of the
+    // filters' windows move down with the destination row.
+    s.window = 1;
+    for (int i = 0, lo = 0; i < dstH; ++i) {
+        while (s.down.first[size_t(lo)] + s.down.count[size_t(lo)] <= s.down.first[size_t(i)]) ++lo;
+        s.window = std::max(s.window, i - lo + 1);
+    }
+    s.open = 0;
+    s.pending.assign(size_t(s.window) * size_t(s.kept), Light{});
+    s.used.assign(size_t(s.window), 0);
     return true;
 }
 
@@ -184,10 +212,8 @@ inline __attribute__((always_inline)) Light2 load2(const void* p) {
     return v;
 }
 
-// The row filtered across into `narrow`, and added with weight `w[i]` to
-// each destination row i that takes it.
-inline __attribute__((always_inline)) void filterRow(Shrink& s, int iLo, int iHi, int y) {
-    const Light* row = s.rowLinear.data();
+// A row of `kept` blocks filtered across into `narrow`.
+inline __attribute__((always_inline)) void filterAcross(Shrink& s, const Light* row) {
     for (int j = 0; j < s.dstW; ++j) {
         const float* w = &s.pairs[size_t(s.pairOffset[j])];
         const Light* src = row + (s.across.first[j] - s.colLo);
@@ -205,44 +231,111 @@ inline __attribute__((always_inline)) void filterRow(Shrink& s, int iLo, int iHi
         std::memcpy(&odd, reinterpret_cast<const char*>(&a) + sizeof even, sizeof odd);
         s.narrow[size_t(j)] = even + odd;
     }
+}
+
+// to[0 .. n) += w * from[0 .. n), n even.
+inline __attribute__((always_inline)) void addWeighted(Light* to, const Light* from, float w, int n) {
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        Light2 a = load2(to + j) + w * load2(from + j), b = load2(to + j + 2) + w * load2(from + j + 2),
+               c = load2(to + j + 4) + w * load2(from + j + 4), d = load2(to + j + 6) + w * load2(from + j + 6);
+        std::memcpy(to + j, &a, sizeof a);
+        std::memcpy(to + j + 2, &b, sizeof b);
+        std::memcpy(to + j + 4, &c, sizeof c);
+        std::memcpy(to + j + 6, &d, sizeof d);
+    }
+    for (; j < n; j += 2) {
+        Light2 v = load2(to + j) + w * load2(from + j);
+        std::memcpy(to + j, &v, sizeof v);
+    }
+}
+
+// to[0 .. n) = w * from[0 .. n), n even.
+inline __attribute__((always_inline)) void setWeighted(Light* to, const Light* from, float w, int n) {
+    for (int j = 0; j < n; j += 2) {
+        Light2 v = w * load2(from + j);
+        std::memcpy(to + j, &v, sizeof v);
+    }
+}
+
+// Destination rows [from, to) of the window filtered across into the sums,
+// and their places emptied (a place's first row sets it).
+inline __attribute__((always_inline)) void settle(Shrink& s, int from, int to) {
+    for (int i = from; i < to; ++i) {
+        size_t place = size_t(i % s.window);
+        if (!s.used[place]) continue;
+        Light* row = &s.pending[place * size_t(s.kept)];
+        filterAcross(s, row);
+        addWeighted(&s.sums[size_t(i) * size_t(s.stride)], s.narrow.data(), 1, s.stride);
+        s.used[place] = 0;
+    }
+}
+
+// The row of blocks being summed, added with weight `w[i]` to each
+// destination row i that takes it.
+inline __attribute__((always_inline)) void addBand(Shrink& s, int iLo, int iHi, int y) {
+    // The window moves down to take the last of them; those it leaves are done.
+    if (iHi > s.open + s.window) {
+        int to = iHi - s.window;
+        settle(s, s.open, std::min(to, s.open + s.window));
+        s.open = to;
+    }
+    bool filtered = false;
     for (int i = iLo; i < iHi; ++i) {
         float w = s.down.weights[size_t(s.down.offset[i]) + size_t(y - s.down.first[i])];
-        Light* sum = &s.sums[size_t(i) * size_t(s.stride)];
-        const Light* narrow = s.narrow.data();
-        for (int j = 0; j < s.stride; j += 2) {
-            Light2 v = load2(sum + j) + w * load2(narrow + j);
-            std::memcpy(sum + j, &v, sizeof v);
+        if (i >= s.open) {
+            size_t place = size_t(i % s.window);
+            Light* row = &s.pending[place * size_t(s.kept)];
+            if (s.used[place])
+                addWeighted(row, s.rowLinear.data(), w, s.kept);
+            else
+                setWeighted(row, s.rowLinear.data(), w, s.kept);
+            s.used[place] = 1;
+        } else {
+            if (!filtered) filterAcross(s, s.rowLinear.data());
+            filtered = true;
+            addWeighted(&s.sums[size_t(i) * size_t(s.stride)], s.narrow.data(), w, s.stride);
         }
     }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void filterRowAvx2(Shrink& s, int iLo, int iHi, int y) { filterRow(s, iLo, iHi, y); }
-void filterRowPlain(Shrink& s, int iLo, int iHi, int y) { filterRow(s, iLo, iHi, y); }
+__attribute__((target("avx2,fma"))) void addBandAvx2(Shrink& s, int iLo, int iHi, int y) { addBand(s, iLo, iHi, y); }
+__attribute__((target("avx2,fma"))) void settleAvx2(Shrink& s, int from, int to) { settle(s, from, to); }
+void addBandPlain(Shrink& s, int iLo, int iHi, int y) { addBand(s, iLo, iHi, y); }
+void settlePlain(Shrink& s, int from, int to) { settle(s, from, to); }
 bool haveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return have;
 }
 #endif
 #pragma GCC diagnostic pop
 
-}  // namespace
-
-namespace {
-
 void filterBand(Shrink& s) {
     auto [iLo, iHi] = rowsTaking(s.down, s.band);
 #if defined(__x86_64__) && defined(__GNUC__)
     if (haveAvx2())
-        filterRowAvx2(s, iLo, iHi, s.band);
+        addBandAvx2(s, iLo, iHi, s.band);
     else
-        filterRowPlain(s, iLo, iHi, s.band);
+        addBandPlain(s, iLo, iHi, s.band);
 #else
-    filterRow(s, iLo, iHi, s.band);
+    addBand(s, iLo, iHi, s.band);
 #endif
-    if (s.box > 1) std::fill(s.rowLinear.begin(), s.rowLinear.end(), Light{});
     s.band = -1;
     s.bandRows = 0;
+}
+
+void settleAll(Shrink& s) {
+    int to = std::min(s.dstH, s.open + s.window);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (haveAvx2())
+        settleAvx2(s, s.open, to);
+    else
+        settlePlain(s, s.open, to);
+#else
+    settle(s, s.open, to);
+#endif
+    s.open = to;
 }
 
 }  // namespace
@@ -256,12 +349,17 @@ void shrinkRow(Shrink& s, int y, const uint8_t* pixels, int channels, int x0, in
     if (s.band >= 0 && s.band != band) filterBand(s);
     s.band = band;
     const auto& lin = linearTable();
-    auto rgb = [&](const uint8_t* p) { return Light{lin[p[0]], lin[p[1]], lin[p[2]], 0}; };
+    const LaneTables& lanes = laneTables();
+    auto rgb = [&](const uint8_t* p) { return lanes.r[p[0]] + lanes.g[p[1]] + lanes.b[p[2]]; };
     Light* row = s.rowLinear.data();  // from block colLo on
     // A sparse row (one pass of an interlaced picture) leaves the columns of
     // other passes at zero: they add their share when their own rows come.
     bool sparse = x0 != 0 || step != 1;
-    if (sparse && s.box == 1) std::fill(s.rowLinear.begin(), s.rowLinear.end(), Light{});
+    // A band's first dense row sets every block it keeps (but with four
+    // channels in blocks, which adds); any other adds to blocks cleared here.
+    bool setting = s.bandRows == 0 && !sparse && (channels == 3 || s.box == 1);
+    if (!setting && (s.bandRows == 0 || (sparse && s.box == 1)))
+        std::fill(s.rowLinear.begin(), s.rowLinear.end(), Light{});
     auto toLinear = [&](const uint8_t* p) {
         if (channels == 4 && p[3] != 255) {
             // Laid on black as every viewer lays it, in sRGB: what a browser
@@ -281,16 +379,32 @@ void shrinkRow(Shrink& s, int y, const uint8_t* pixels, int channels, int x0, in
         for (int x = first; x < end; ++x, p += 3) row[x - first] = rgb(p);
     } else if (s.box == 1) {
         for (int x = first; x < end; ++x) row[x - first] = toLinear(pixels + size_t(x) * channels);
+    } else if (channels == 3 && s.box == 2) {
+        // The usual case (a photo about six times the screen), unrolled.
+        const uint8_t* p = pixels + size_t(first) * 3;
+        Light* block = row;
+        int x = first;
+        if (setting) {
+            for (; x + 2 <= end; ++block, x += 2, p += 6) *block = rgb(p) + rgb(p + 3);
+            if (x < end) *block = rgb(p);
+        } else {
+            for (; x + 2 <= end; ++block, x += 2, p += 6) *block += rgb(p) + rgb(p + 3);
+            if (x < end) *block += rgb(p);
+        }
     } else if (channels == 3) {
         const uint8_t* p = pixels + size_t(first) * 3;
         Light* block = row;
         int x = first;
         for (; x + s.box <= end; ++block) {
-            Light sum = *block;
+            Light sum = setting ? Light{} : *block;
             for (int k = 0; k < s.box; ++k, ++x, p += 3) sum += rgb(p);
             *block = sum;
         }
-        for (; x < end; ++x, p += 3) *block += rgb(p);
+        if (x < end) {
+            Light sum = setting ? Light{} : *block;
+            for (; x < end; ++x, p += 3) sum += rgb(p);
+            *block = sum;
+        }
     } else {
         for (int x = first; x < end; ++x) row[x / s.box - s.colLo] += toLinear(pixels + size_t(x) * channels);
     }
@@ -299,6 +413,7 @@ void shrinkRow(Shrink& s, int y, const uint8_t* pixels, int channels, int x0, in
 
 std::vector<uint8_t> shrinkFinish(Shrink& s) {
     if (s.band >= 0) filterBand(s);
+    settleAll(s);
     std::vector<uint8_t> result(size_t(s.dstW) * s.dstH * 4);
     for (int y = 0; y < s.dstH; ++y)
         for (int x = 0; x < s.dstW; ++x) {

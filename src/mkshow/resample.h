@@ -28,9 +28,9 @@ AxisWeights axisWeights(int sourceSize, double sourceStart, double sourceLength,
 typedef float Light __attribute__((vector_size(16)));
 
 // A picture reduced as its rows arrive, in any order, so that no reader needs
-// the whole picture in memory: each source row is filtered across at once and
-// added, with its vertical weight, to every destination row that takes it.
-// Where the picture is many times the size it is reduced to, blocks of
+// the whole picture in memory: each source row is added, with its vertical
+// weight, to every destination row that takes it, and each destination row
+// is filtered across once it has all of its rows. Where the picture is many times the size it is reduced to, blocks of
 // box x box pixels are first summed in linear light, which is cheap, and the
 // filter then runs over the blocks, each standing for the mean of its pixels.
 struct Shrink {
@@ -44,9 +44,19 @@ struct Shrink {
     std::vector<int> pairOffset;   // where destination pixel j's pairs begin
     int colLo = 0, colHi = 0;      // the blocks some filter takes across
     int stride = 0;                // dstW rounded up to pairs
-    std::vector<Light> rowLinear;  // one row of blocks, from colLo to colHi, and a spare 0
-    std::vector<Light> narrow;     // stride: that row filtered across
+    int kept = 0;                  // the blocks from colLo to colHi and a spare 0, rounded up to pairs
+    std::vector<Light> rowLinear;  // kept: one row of blocks
+    std::vector<Light> narrow;     // stride: a row filtered across
     std::vector<Light> sums;       // stride * dstH
+    // Rows of blocks are first added, with their weights down, into the
+    // destination rows from `open` on (as many as take one row of blocks),
+    // and each of those is filtered across once, when the rows have moved
+    // past it: far less work than filtering each row of blocks across. A row
+    // that comes after its destination rows were filtered (rows out of
+    // order) is filtered across itself and added to them, as it is linear.
+    int open = 0, window = 1;
+    std::vector<Light> pending;  // window * kept, destination row i at (i % window) * kept
+    std::vector<uint8_t> used;   // window: whether row i's place holds anything
 };
 
 // The source is width x height; (srcX, srcY, srcW, srcH) of it becomes dstW x dstH.

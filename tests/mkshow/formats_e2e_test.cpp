@@ -27,6 +27,13 @@ const Fixture fixtures[] = {
     // the squares' edges still is (51 dB; 49 with the DC alone).
     {"finestwide.jpg", "convert -size 5200x400 pattern:checkerboard -quality 100 -interlace JPEG $O",
      "convert $O PNG24:$R", 50},
+    // 180 KB of comments before the picture, each full of end markers: passed
+    // over, and the picture read on, across the pieces in which the reader
+    // takes the file.
+    {"comments.jpg",
+     "convert $S -quality 92 b.jpg && { head -c 2 b.jpg; for i in 1 2 3; do printf '\\377\\376\\352\\142'; "
+     "awk 'BEGIN { for (i = 0; i < 30000; i++) printf \"\\377\\331\" }'; done; tail -c +3 b.jpg; } >$O",
+     "convert $O PNG24:$R", 38},
     {"cmyk.jpg", "convert $S -quality 95 -colorspace CMYK $O", "convert $O -colorspace sRGB PNG24:$R", 35},
     {"pal.gif", "convert $S -colors 200 $O", "convert $O PNG24:$R", 99},
     {"ilace.gif", "convert $S -colors 200 -interlace GIF $O", "convert $O PNG24:$R", 99},

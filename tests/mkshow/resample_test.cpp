@@ -104,40 +104,49 @@ TEST(Resample, FillShowsTheCentreOfAWidePicture) {
 TEST(Resample, RowsInAnyOrderGiveTheSamePicture) {
     // Large enough to be summed in blocks first (7.5 times the screen), with
     // detail in every pixel; fed as it is, bottom up (as BMP stores it) and in
-    // the seven sparse passes of an interlaced PNG.
+    // the seven sparse passes of an interlaced PNG; as RGBA and as RGB.
     RgbaImage im = image(2400, 1800, [](int x, int y) {
         return Rgba{uint8_t(x * 7 + y * 13), uint8_t((x ^ y) * 3), uint8_t(x * y / 97), 255};
     });
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i < im.pixels.size(); i += 4) rgb.insert(rgb.end(), &im.pixels[i], &im.pixels[i] + 3);
     Placement p = fitToScreen(im.width, im.height, false);
-    auto row = [&](int y) { return &im.pixels[size_t(y) * im.width * 4]; };
-    auto shrunk = [&](auto feed) {
-        Shrink s;
-        shrinkBegin(s, im.width, im.height, p.srcX, p.srcY, p.srcW, p.srcH, p.dstW, p.dstH);
-        feed(s);
-        return shrinkFinish(s);
-    };
-    std::vector<uint8_t> inOrder = shrunk([&](Shrink& s) {
-        for (int y = 0; y < im.height; ++y) shrinkRow(s, y, row(y), 4);
-    });
-    std::vector<uint8_t> bottomUp = shrunk([&](Shrink& s) {
-        for (int y = im.height; y-- > 0;) shrinkRow(s, y, row(y), 4);
-    });
-    std::vector<uint8_t> passes = shrunk([&](Shrink& s) {
-        const int x0[] = {0, 4, 0, 2, 0, 1, 0}, dx[] = {8, 8, 4, 4, 2, 2, 1};
-        const int y0[] = {0, 0, 4, 0, 2, 0, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
-        std::vector<uint8_t> sparse;
-        for (int pass = 0; pass < 7; ++pass)
-            for (int y = y0[pass]; y < im.height; y += dy[pass]) {
-                sparse.clear();
-                for (int x = x0[pass]; x < im.width; x += dx[pass])
-                    sparse.insert(sparse.end(), row(y) + x * 4, row(y) + x * 4 + 4);
-                shrinkRow(s, y, sparse.data(), 4, x0[pass], dx[pass]);
-            }
-    });
-    ASSERT_EQ(inOrder.size(), size_t(p.dstW) * p.dstH * 4);
-    for (size_t i = 0; i < inOrder.size(); ++i) {
-        ASSERT_NEAR(bottomUp[i], inOrder[i], 1) << i;
-        ASSERT_NEAR(passes[i], inOrder[i], 1) << i;
+    std::vector<uint8_t> allRgba;  // the RGBA rows' result, which the RGB rows' must match
+    for (int channels : {4, 3}) {
+        const uint8_t* pixels = channels == 4 ? im.pixels.data() : rgb.data();
+        auto row = [&](int y) { return pixels + size_t(y) * im.width * channels; };
+        auto shrunk = [&](auto feed) {
+            Shrink s;
+            shrinkBegin(s, im.width, im.height, p.srcX, p.srcY, p.srcW, p.srcH, p.dstW, p.dstH);
+            feed(s);
+            return shrinkFinish(s);
+        };
+        std::vector<uint8_t> inOrder = shrunk([&](Shrink& s) {
+            for (int y = 0; y < im.height; ++y) shrinkRow(s, y, row(y), channels);
+        });
+        std::vector<uint8_t> bottomUp = shrunk([&](Shrink& s) {
+            for (int y = im.height; y-- > 0;) shrinkRow(s, y, row(y), channels);
+        });
+        std::vector<uint8_t> passes = shrunk([&](Shrink& s) {
+            const int x0[] = {0, 4, 0, 2, 0, 1, 0}, dx[] = {8, 8, 4, 4, 2, 2, 1};
+            const int y0[] = {0, 0, 4, 0, 2, 0, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
+            std::vector<uint8_t> sparse;
+            for (int pass = 0; pass < 7; ++pass)
+                for (int y = y0[pass]; y < im.height; y += dy[pass]) {
+                    sparse.clear();
+                    for (int x = x0[pass]; x < im.width; x += dx[pass])
+                        sparse.insert(sparse.end(), row(y) + x * channels, row(y) + (x + 1) * channels);
+                    shrinkRow(s, y, sparse.data(), channels, x0[pass], dx[pass]);
+                }
+        });
+        ASSERT_EQ(inOrder.size(), size_t(p.dstW) * p.dstH * 4);
+        if (channels == 3)
+            for (size_t i = 0; i < inOrder.size(); ++i) ASSERT_NEAR(inOrder[i], allRgba[i], 1) << i;
+        allRgba = inOrder;
+        for (size_t i = 0; i < inOrder.size(); ++i) {
+            ASSERT_NEAR(bottomUp[i], inOrder[i], 1) << channels << " " << i;
+            ASSERT_NEAR(passes[i], inOrder[i], 1) << channels << " " << i;
+        }
     }
 }
 
