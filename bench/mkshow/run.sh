@@ -54,6 +54,7 @@ makeSet() {  # makeSet NAME COUNT SIZE OPTIONS...
     name=$1 count=$2 size=$3
     shift 3
     [ "$(ls "$sets/$name" 2>/dev/null | wc -l)" = "$count" ] && return
+    echo "(making the set $name in $sets, the first time: a few minutes)" >&2
     rm -rf "$sets/$name.new" && mkdir -p "$sets/$name.new"
     i=0
     for variant in "" "-flop" "-flip" "-flip -flop"; do
@@ -65,7 +66,6 @@ makeSet() {  # makeSet NAME COUNT SIZE OPTIONS...
     done | tr '\n' '\0' | xargs -0 -P "$cores" -n 1 sh -c
     mv "$sets/$name.new" "$sets/$name"
 }
-echo "(making the sets of photos in $sets, the first time: a few minutes)" >&2
 makeSet p48 20 8000x6000 -quality 92
 makeSet p24 60 6000x4000 -interlace JPEG -quality 92
 mkdir -p "$work/small"
