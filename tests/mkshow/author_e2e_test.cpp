@@ -11,13 +11,6 @@
 
 namespace {
 
-TestImage gradient(int w, int h) {
-    TestImage im = filledImage(w, h, 0, 0, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) im.set(x, y, uint8_t(x * 255 / w), uint8_t(y * 255 / h), uint8_t((x + y) * 3));
-    return im;
-}
-
 TestImage stripes(int w, int h) {
     TestImage im = filledImage(w, h, 0, 0, 0);
     for (int y = 0; y < h; ++y)

@@ -8,13 +8,6 @@
 
 namespace {
 
-TestImage gradient(int w, int h) {
-    TestImage im = filledImage(w, h, 0, 0, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) im.set(x, y, uint8_t(x * 255 / w), uint8_t(y * 255 / h), uint8_t((x + y) * 3));
-    return im;
-}
-
 TestImage stripes(int w, int h) {
     static const uint8_t colours[][3] = {{250, 20, 20}, {20, 200, 40}, {30, 60, 220}, {240, 230, 40}, {10, 10, 10}};
     TestImage im = filledImage(w, h, 0, 0, 0);

@@ -20,6 +20,8 @@ TestImage filledImage(int width, int height, uint8_t r, uint8_t g, uint8_t b);
 // Quadrants of distinct colours (red, green / blue, white) with a gradient
 // through them: a swapped channel, a flip, a turn or a skipped row shows.
 TestImage quadrants(int width, int height);
+// Red across, green down, blue along the diagonals: a photo's smooth shades.
+TestImage gradient(int width, int height);
 
 bool writePng(const std::string& path, const TestImage& image);
 bool writeJpeg(const std::string& path, const TestImage& image);

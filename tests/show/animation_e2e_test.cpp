@@ -20,6 +20,7 @@
 #include "pictures.h"
 #include "screenat.h"
 #include "show.h"
+#include "freshshow.h"
 
 namespace {
 
@@ -52,10 +53,8 @@ bool same(const ScreenAt& s, const Ppm& p) {
 // dueNs(p) into the hold) with iffshot's.
 void expectShowPlaysIffshotsFrames(const Work& work, const fs::path& file, uint32_t positions,
                                    const std::function<int64_t(uint32_t)>& dueNs) {
-    resetFakePc();
+    freshShow();
     fakePc.recordFrames = true;
-    loopsPerMs = 998;
-    std::memset(loadedPalette, 0, 768);
     std::string path = file.string();
     char* paths[] = {path.data()};
     ASSERT_EQ(runFileShow(1, paths), 0);

@@ -16,6 +16,7 @@
 #include "pbmform.h"
 #include "screenat.h"
 #include "show.h"
+#include "freshshow.h"
 
 namespace {
 
@@ -100,10 +101,8 @@ int64_t onePassNs(const Made& m) {
 class ShowAnimation : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetFakePc();
+        freshShow();
         fakePc.recordFrames = true;
-        loopsPerMs = 998;
-        std::memset(loadedPalette, 0, 768);
     }
     // An Escape that ended a show stays noted until the next show begins.
     void TearDown() override { dropKeys(); }

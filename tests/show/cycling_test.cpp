@@ -12,6 +12,7 @@
 #include "iffwrite.h"
 #include "pbmform.h"
 #include "show.h"
+#include "freshshow.h"
 
 namespace {
 
@@ -64,9 +65,7 @@ Bytes dacOf(const Bytes& palette, int level = 16) {
 class Cycling : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetFakePc();
-        loopsPerMs = 998;
-        std::memset(loadedPalette, 0, 768);
+        freshShow();
     }
     void show(const Bytes& data) { runSlideshow(sourceOf(data), false, 0, int64_t(data.size())); }
 

@@ -4,15 +4,14 @@
 #include <cstring>
 
 #include "fakepc.h"
+#include "freshshow.h"
 #include "pbmform.h"
 #include "show.h"
 
 namespace {
 
-void freshShow() {
-    resetFakePc();
-    loopsPerMs = 998;  // calibrated: fades cost exact, round figures
-    std::memset(loadedPalette, 0, 768);
+void freshFade() {
+    freshShow();
     std::memset(shownPalette, 0, 768);
 }
 
@@ -26,7 +25,7 @@ Bytes levelValues(size_t firstWrite) {
 TEST(SetPaletteLevel, DacValuesAtEveryLevel) {
     const uint8_t full[17] = {0, 3, 7, 11, 15, 19, 23, 27, 31, 35, 39, 43, 47, 51, 55, 59, 63};
     const uint8_t half[17] = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32};
-    freshShow();
+    freshFade();
     const uint8_t entries[] = {255, 128, 0, 3, 252, 254, 1, 2, 255};
     std::memcpy(shownPalette, entries, sizeof entries);
     for (int16_t level = 0; level <= 16; ++level) {
@@ -53,7 +52,7 @@ TEST(SetPaletteLevel, DacValuesAtEveryLevel) {
 // pixels moved while every entry is black, 17 levels of the new one going up,
 // each level followed by its 60 ms wait.
 TEST(PresentPicture, SequenceOfAPictureChange) {
-    freshShow();
+    freshFade();
     Bytes oldPalette = testPalette(7), newPalette = testPalette(1), pixels = testPixels(1);
     std::memcpy(shownPalette, oldPalette.data(), 768);
     std::memcpy(loadedPalette, newPalette.data(), 768);
@@ -79,7 +78,7 @@ TEST(PresentPicture, SequenceOfAPictureChange) {
 }
 
 TEST(PresentPicture, FirstFadeOutIsBlackAndCalibrates) {
-    freshShow();
+    freshFade();
     loopsPerMs = 0;
     std::memcpy(loadedPalette, testPalette(0).data(), 768);
     Bytes pixels = testPixels(0);

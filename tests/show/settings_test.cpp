@@ -15,6 +15,7 @@
 #include "pbmform.h"
 #include "settings.h"
 #include "show.h"
+#include "freshshow.h"
 
 namespace {
 
@@ -58,10 +59,8 @@ PictureSettings timing(uint32_t holdMs, uint32_t fadeMs, const char* caption = "
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetFakePc();
+        freshShow();
         fakePc.recordPorts = false;
-        loopsPerMs = 998;
-        std::memset(loadedPalette, 0, 768);
         pictureAllocator = std::calloc;
     }
     int show(const Bytes& data, bool selfContained = false, const ShowChoices& choices = {}) {

@@ -17,6 +17,7 @@
 #include "iffwrite.h"
 #include "pbmform.h"
 #include "show.h"
+#include "freshshow.h"
 
 namespace {
 
@@ -30,10 +31,8 @@ const int64_t cycleNs = fadesNs + holdNs;  // one picture, read to the end of it
 class Show : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetFakePc();
+        freshShow();
         fakePc.recordPorts = false;
-        loopsPerMs = 998;
-        std::memset(loadedPalette, 0, 768);
         pictureAllocator = std::calloc;
     }
     void TearDown() override { pictureAllocator = std::calloc; }

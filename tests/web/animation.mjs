@@ -30,17 +30,9 @@ const references = [0, 1, 2, 3].map((k) => {
 });
 if (new Set(references.map(show.frameHash)).size !== 4) fail("iffshot does not give four different frames");
 
-const browser = browserName === "firefox" ? await show.launchFirefox() : await show.launchChromium();
-if (!browser) {
-    console.log("SKIP: no " + browserName + " on PATH");
-    process.exit(0);
-}
+const browser = await show.launchBrowser(browserName);
 try {
-    const page = await browser.newPage();
-    page.on("pageerror", (e) => fail("the page threw: " + e.message));
-    await page.goto("file://" + file);
-    const text = () => page.$eval("#console", (e) => e.textContent);
-    await waitFor("the introduction", async () => (await text()).endsWith("Press any key to begin."), 90);
+    const { page } = await show.openAtIntroduction(browser, file);
     await page.keyboard.press(" ");
     // Screenshots until four show frames, two different ones among them; one
     // caught in a fade shows none.
@@ -58,8 +50,7 @@ try {
     }, 120, () => `: frames ${[...seen]} in ${matched} of ${shots} screenshots`);
     console.log(`frames ${[...seen].join(" ")} seen in ${matched} of ${shots} screenshots`);
     await page.keyboard.press("Escape");
-    await waitFor("the introduction after Escape", async () =>
-        !(await page.$eval("body", (e) => e.classList.contains("graphics"))), 30);
+    await waitFor("the introduction after Escape", () => show.atIntroduction(page), 30);
 } finally {
     await browser.close();
 }

@@ -21,17 +21,9 @@ execFileSync(mkshow, ["-o", file, "--title", "Summer by the sea", "--once", "--h
 fs.writeFileSync(scratch + "/pictures.iff", show.picturesOf(file));
 const first = show.reference(iffshot, scratch + "/pictures.iff", 0);
 
-const browser = browserName === "firefox" ? await show.launchFirefox() : await show.launchChromium();
-if (!browser) {
-    console.log("SKIP: no " + browserName + " on PATH");
-    process.exit(0);
-}
+const browser = await show.launchBrowser(browserName);
 try {
-    const page = await browser.newPage();
-    page.on("pageerror", (e) => fail("the page threw: " + e.message));
-    await page.goto("file://" + file);
-    const text = () => page.$eval("#console", (e) => e.textContent);
-    await waitFor("the introduction", async () => (await text()).endsWith("Press any key to begin."), 90);
+    const { page, text } = await show.openAtIntroduction(browser, file);
     const intro = await text();
     if (intro !== "Summer by the sea\n\nPress any key to begin.")
         fail("the introduction is not the show's title: " + JSON.stringify(intro));
@@ -75,8 +67,7 @@ try {
     // q: back to the introduction.
     await page.keyboard.press("q");
     await waitFor("the introduction after q", async () =>
-        !(await page.$eval("body", (e) => e.classList.contains("graphics"))) &&
-        (await text()).endsWith("Press any key to begin."), 30);
+        (await show.atIntroduction(page)) && (await text()).endsWith("Press any key to begin."), 30);
 
     // Played once: the last picture (held a second) ends the show and the
     // introduction comes back by itself.
@@ -84,8 +75,7 @@ try {
     await said("holiday \u2014 1 of 3 \u2014 Beach at dawn");
     await page.keyboard.press("End");
     await said("holiday \u2014 3 of 3");
-    await waitFor("the introduction after the last picture", async () =>
-        !(await page.$eval("body", (e) => e.classList.contains("graphics"))), 60);
+    await waitFor("the introduction after the last picture", () => show.atIntroduction(page), 60);
     console.log(`the author's web show in ${browserName}: title, caption, wheel, End, click, q and once`);
 } finally {
     await browser.close();

@@ -64,6 +64,31 @@ export async function launchFirefox() {
                               defaultViewport: { width: 1600, height: 1200 } });
 }
 
+// The browser a test was asked for; where Firefox is not installed the
+// test skips.
+export async function launchBrowser(name) {
+    const browser = name === "firefox" ? await launchFirefox() : await launchChromium();
+    if (!browser) {
+        console.log("SKIP: no " + name + " on PATH");
+        process.exit(0);
+    }
+    return browser;
+}
+
+// A new page on a show, once its introduction stands: the page, and what
+// its console says.
+export async function openAtIntroduction(browser, file) {
+    const page = await browser.newPage();
+    page.on("pageerror", (e) => fail("the page threw: " + e.message));
+    await page.goto("file://" + file);
+    const text = () => page.$eval("#console", (e) => e.textContent);
+    await waitFor("the introduction", async () => (await text()).endsWith("Press any key to begin."), 90);
+    return { page, text };
+}
+
+// The page is back at its introduction: no picture on it.
+export const atIntroduction = (page) => page.$eval("body", (e) => !e.classList.contains("graphics"));
+
 // A 24-bit BMP of w x h from f(x, y) -> [r, g, b].
 function writeBmp(file, w, h, f) {
     const row = Math.ceil((w * 3) / 4) * 4;
